@@ -1,0 +1,10 @@
+#include "BavardinReg.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    return ExecuterBavardinReg(arguments, stdout, stderr);
+}
