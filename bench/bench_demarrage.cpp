@@ -1,6 +1,9 @@
 // Times the real program from its start to a running event loop (the moment it answers on its
 // single-instance socket), then measures its idle resident memory and its wake-ups while idle.
-// Every run happens inside a network namespace of its own (unshare --net): needs root.
+// Every run happens inside a network namespace of its own (unshare --net), from a copy of the
+// program folder: needs root.
+#include "tests/support/CopieProgramme.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,7 +41,8 @@ bool repond(const QString& socket) {
 // Sum over the process's threads of a numeric field of /proc/<pid>/task/*/status.
 qint64 champ(qint64 pid, const QByteArray& nom) {
     qint64 total = 0;
-    for (const QString& t : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& t :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile f(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(t));
         if (!f.open(QIODevice::ReadOnly))
             continue;
@@ -72,16 +76,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < tours; ++i) {
         QTemporaryDir maison;
         QDir().mkpath(maison.filePath("run"));
+        QFile::setPermissions(maison.filePath("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString programme = copierProgramme(BAVARDIN_EXE, maison.filePath("bin"));
         const QProcessEnvironment env = environnement(maison.path());
         QProcess reg;
         reg.setProcessEnvironment(env);
-        reg.start(BAVARDINREG_EXE, {"set", "HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin\\Initial", "PremierDemarrage",
-                                    "sz", "NON"});
+        reg.start(BAVARDINREG_EXE, {"set", "HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin\\Initial",
+                                    "PremierDemarrage", "sz", "NON"});
         reg.waitForFinished();
         if (i > 0) { // a second start: the store and the desktop types exist already, as every day
             QProcess p;
             p.setProcessEnvironment(env);
-            p.start("unshare", {"--net", "--", BAVARDIN_EXE});
+            p.start("unshare", {"--net", "--", programme});
             p.waitForStarted();
             while (!repond(maison.filePath("run/BAVARDIN.sock")))
                 QThread::msleep(5);
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start("unshare", {"--net", "--", BAVARDIN_EXE});
+        p.start("unshare", {"--net", "--", programme});
         p.waitForStarted();
         while (!repond(maison.filePath("run/BAVARDIN.sock"))) {
             if (t.elapsed() > 20000) {
@@ -118,9 +125,10 @@ int main(int argc, char** argv) {
     if (temps.isEmpty())
         temps << premier;
     std::sort(temps.begin(), temps.end());
-    std::printf("start to event loop: first start %lld ms; later starts median %lld ms, worst %lld ms (%d runs)\n",
-                static_cast<long long>(premier), static_cast<long long>(temps[temps.size() / 2]),
-                static_cast<long long>(temps.last()), tours);
+    std::printf(
+        "start to event loop: first start %lld ms; later starts median %lld ms, worst %lld ms (%d runs)\n",
+        static_cast<long long>(premier), static_cast<long long>(temps[temps.size() / 2]),
+        static_cast<long long>(temps.last()), tours);
     std::printf("idle resident memory: %lld KiB (%.1f MB)\n", static_cast<long long>(rss), rss / 1024.0);
     std::printf("wake-ups of every thread over 5 s idle: %lld\n", static_cast<long long>(reveils));
     return 0;

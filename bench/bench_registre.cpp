@@ -1,6 +1,6 @@
 // Speed of the settings store: single reads and writes, a 1001-item list, and the REGEDIT4
 // export and import of a tree of 10,000 values.
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -57,7 +57,8 @@ void BM_ExporterImporter10000(benchmark::State& state) {
                 if (v % 3 == 0)
                     r.WriteInteger(QStringLiteral("Entier%1").arg(v), v * k);
                 else if (v % 3 == 1)
-                    r.WriteString(QStringLiteral("Texte%1").arg(v), QStringLiteral("C:\\Dossier\\\"valeur\" %1").arg(v));
+                    r.WriteString(QStringLiteral("Texte%1").arg(v),
+                                  QStringLiteral("C:\\Dossier\\\"valeur\" %1").arg(v));
                 else
                     r.WriteBinaryData(QStringLiteral("Brut%1").arg(v), QByteArray(40, char(v)));
             }

@@ -6,7 +6,8 @@
 
 class EBavardin : public std::runtime_error {
 public:
-    explicit EBavardin(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit EBavardin(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

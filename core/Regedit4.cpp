@@ -1,6 +1,6 @@
-#include "Regedit4.h"
+#include "core/Regedit4.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QtEndian>
 #include <optional>
@@ -53,10 +53,18 @@ std::optional<QByteArray> lireOctets(const QByteArray& texte) {
 // before anything else stays with it.
 void ajouterEchappe(QByteArray& r, char n) {
     switch (n) {
-    case '\\': r += '\\'; break;
-    case 'n': r += '\n'; break;
-    case 'r': r += '\r'; break;
-    case '"': r += '"'; break;
+    case '\\':
+        r += '\\';
+        break;
+    case 'n':
+        r += '\n';
+        break;
+    case 'r':
+        r += '\r';
+        break;
+    case '"':
+        r += '"';
+        break;
     default:
         r += '\\';
         r += n;
@@ -129,11 +137,20 @@ QByteArray echapper(const QByteArray& texte) {
     r.reserve(texte.size() + 8);
     for (char c : texte) {
         switch (c) {
-        case '\\': r += "\\\\"; break;
-        case '\r': r += "\\r"; break;
-        case '\n': r += "\\n"; break;
-        case '"': r += "\\\""; break;
-        default: r += c;
+        case '\\':
+            r += "\\\\";
+            break;
+        case '\r':
+            r += "\\r";
+            break;
+        case '\n':
+            r += "\\n";
+            break;
+        case '"':
+            r += "\\\"";
+            break;
+        default:
+            r += c;
         }
     }
     return r;
@@ -195,7 +212,8 @@ QList<QByteArray> lignesValeur(const ValeurRegistre& v) {
     case TypeValeur::Dword:
         if (v.donnees.size() == 4) {
             lignes << nom + "=dword:" +
-                          QByteArray::number(qFromLittleEndian<quint32>(v.donnees.constData()), 16).rightJustified(8, '0');
+                          QByteArray::number(qFromLittleEndian<quint32>(v.donnees.constData()), 16)
+                              .rightJustified(8, '0');
             return lignes;
         }
         break;

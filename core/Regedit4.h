@@ -3,7 +3,7 @@
 // Pure functions on bytes, so that the parser can be fuzzed without a store.
 #pragma once
 
-#include "Registre.h"
+#include "core/Registre.h"
 
 #include <QByteArray>
 #include <QList>

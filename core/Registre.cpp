@@ -1,23 +1,31 @@
-#include "Registre.h"
+#include "core/Registre.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <array>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::array<const char*, 7> kRacines = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+    "HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE", "HKEY_USERS",
     "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
 
-QStringList morceaux(const QString& chemin) { return chemin.split(u'\\', Qt::SkipEmptyParts); }
+QStringList morceaux(const QString& chemin) {
+    return chemin.split(u'\\', Qt::SkipEmptyParts);
+}
 
-QString cle(const QString& nom) { return nom.toLower(); }
+QString cle(const QString& nom) {
+    return nom.toLower();
+}
 
 enum Quoi {
     DataVersion,
@@ -64,7 +72,8 @@ public:
     }
     void entier(int i, qint64 v) { sqlite3_bind_int64(m_s, i, v); }
     void octets(int i, const QByteArray& b) {
-        sqlite3_bind_blob(m_s, i, b.isEmpty() ? "" : b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(m_s, i, b.isEmpty() ? "" : b.constData(), static_cast<int>(b.size()),
+                          SQLITE_TRANSIENT);
     }
     QString colTexte(int i) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)),
@@ -99,9 +108,9 @@ std::optional<Racine> racineDuNom(QStringView nom) {
 
 RegistreBase::RegistreBase(const QString& chemin) : m_chemin(chemin) {
     if (chemin != QStringLiteral(":memory:"))
-        QDir().mkpath(QFileInfo(chemin).absolutePath());
-    if (sqlite3_open_v2(chemin.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+        preparerFichierPrive(chemin);
+    if (sqlite3_open_v2(chemin.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         const QString err = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -126,8 +135,8 @@ RegistreBase::RegistreBase(const QString& chemin) : m_chemin(chemin) {
         executer("CREATE UNIQUE INDEX IF NOT EXISTS valeurs_nom ON valeurs(cle, nomc)");
         for (size_t i = 0; i < kRacines.size(); ++i) {
             const QByteArray sql = QByteArray("INSERT OR IGNORE INTO cles(id, parent, nom, nomc) VALUES(") +
-                                   QByteArray::number(qulonglong(i + 1)) + ", NULL, '" + kRacines[i] + "', '" +
-                                   QByteArray(kRacines[i]).toLower() + "')";
+                                   QByteArray::number(qulonglong(i + 1)) + ", NULL, '" + kRacines[i] +
+                                   "', '" + QByteArray(kRacines[i]).toLower() + "')";
             executer(sql.constData());
         }
         executer("COMMIT");
@@ -151,6 +160,25 @@ RegistreBase::~RegistreBase() {
     sqlite3_close(m_db);
 }
 
+void RegistreBase::preparerFichierPrive(const QString& chemin) {
+    // The store holds scrambled mail passwords: only its owner may read it. SQLite gives its
+    // journal files the mode of the database.
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    QDir().mkpath(dossier);
+    const QByteArray d = QFile::encodeName(dossier);
+    struct stat st {};
+    if (::lstat(d.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != S_IRWXU)
+        ::chmod(d.constData(), S_IRWXU);
+    const QByteArray f = QFile::encodeName(chemin);
+    const int fd = ::open(f.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            ::fchmod(fd, S_IRUSR | S_IWUSR);
+        ::close(fd);
+    }
+}
+
 QString RegistreBase::cheminParDefaut() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty())
@@ -172,7 +200,9 @@ void RegistreBase::echec(const char* quoi) {
                         .arg(QString::fromLatin1(quoi), QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
-sqlite3_stmt* RegistreBase::instruction(int quoi) { return m_instructions[quoi]; }
+sqlite3_stmt* RegistreBase::instruction(int quoi) {
+    return m_instructions[quoi];
+}
 
 // Another process (BavardinReg, say) may have moved keys: drop cached ids when anything changed.
 void RegistreBase::verifierCache() {
@@ -303,7 +333,8 @@ std::optional<ValeurRegistre> RegistreBase::lireValeur(qint64 cleId, const QStri
     return v;
 }
 
-void RegistreBase::ecrireValeur(qint64 cleId, const QString& nom, TypeValeur type, const QByteArray& donnees) {
+void RegistreBase::ecrireValeur(qint64 cleId, const QString& nom, TypeValeur type,
+                                const QByteArray& donnees) {
     m_valeurs.remove({cleId, cle(nom)});
     // An existing value keeps its place in the enumeration and the case of its name.
     {
@@ -373,7 +404,8 @@ QString TRegistre::absolu(const QString& chemin) const {
 
 bool TRegistre::OpenKey(const QString& chemin, bool creer) {
     const QString complet = absolu(chemin);
-    const auto id = creer ? std::optional<qint64>(m_base.creerCle(RootKey, complet)) : m_base.trouverCle(RootKey, complet);
+    const auto id = creer ? std::optional<qint64>(m_base.creerCle(RootKey, complet))
+                          : m_base.trouverCle(RootKey, complet);
     if (!id)
         return false;
     m_cle = id;
@@ -386,7 +418,9 @@ void TRegistre::CloseKey() {
     m_cheminCourant.clear();
 }
 
-bool TRegistre::KeyExists(const QString& chemin) { return m_base.trouverCle(RootKey, absolu(chemin)).has_value(); }
+bool TRegistre::KeyExists(const QString& chemin) {
+    return m_base.trouverCle(RootKey, absolu(chemin)).has_value();
+}
 
 bool TRegistre::DeleteKey(const QString& chemin) {
     const QString complet = absolu(chemin);
@@ -398,13 +432,18 @@ bool TRegistre::DeleteKey(const QString& chemin) {
 
 qint64 TRegistre::cleOuverte(const QString& operation) const {
     if (!m_cle)
-        throw ERegistre(QStringLiteral("Échec de l'écriture de la valeur \"%1\" : aucune clé ouverte").arg(operation));
+        throw ERegistre(
+            QStringLiteral("Échec de l'écriture de la valeur \"%1\" : aucune clé ouverte").arg(operation));
     return *m_cle;
 }
 
-bool TRegistre::ValueExists(const QString& nom) { return m_cle && m_base.lireValeur(*m_cle, nom).has_value(); }
+bool TRegistre::ValueExists(const QString& nom) {
+    return m_cle && m_base.lireValeur(*m_cle, nom).has_value();
+}
 
-QStringList TRegistre::GetKeyNames() { return m_cle ? m_base.sousCles(*m_cle) : QStringList(); }
+QStringList TRegistre::GetKeyNames() {
+    return m_cle ? m_base.sousCles(*m_cle) : QStringList();
+}
 
 QStringList TRegistre::GetValueNames() {
     QStringList noms;
@@ -440,7 +479,9 @@ void TRegistre::ecrire(const QString& nom, TypeValeur type, const QByteArray& do
     m_base.ecrireValeur(cleOuverte(nom), nom, type, donnees);
 }
 
-void TRegistre::WriteString(const QString& nom, const QString& valeur) { ecrire(nom, TypeValeur::Sz, cp1252::encode(valeur)); }
+void TRegistre::WriteString(const QString& nom, const QString& valeur) {
+    ecrire(nom, TypeValeur::Sz, cp1252::encode(valeur));
+}
 
 void TRegistre::WriteExpandString(const QString& nom, const QString& valeur) {
     ecrire(nom, TypeValeur::ExpandSz, cp1252::encode(valeur));
@@ -452,6 +493,10 @@ void TRegistre::WriteInteger(const QString& nom, qint32 valeur) {
     ecrire(nom, TypeValeur::Dword, b);
 }
 
-void TRegistre::WriteBinaryData(const QString& nom, const QByteArray& donnees) { ecrire(nom, TypeValeur::Binary, donnees); }
+void TRegistre::WriteBinaryData(const QString& nom, const QByteArray& donnees) {
+    ecrire(nom, TypeValeur::Binary, donnees);
+}
 
-bool TRegistre::DeleteValue(const QString& nom) { return m_cle && m_base.supprimerValeur(*m_cle, nom); }
+bool TRegistre::DeleteValue(const QString& nom) {
+    return m_cle && m_base.supprimerValeur(*m_cle, nom);
+}

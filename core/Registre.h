@@ -3,7 +3,7 @@
 // (open a key, read and write its values), used by the settings store and the REGEDIT4 text.
 #pragma once
 
-#include "Erreurs.h"
+#include "core/Erreurs.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,7 +14,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
 
 enum class TypeValeur : int { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4, MultiSz = 7 };
 
@@ -76,6 +75,8 @@ public:
     };
 
 private:
+    // The folder 0700 and the file 0600, created so or tightened when they are ours.
+    static void preparerFichierPrive(const QString& chemin);
     struct Instruction;
     sqlite3_stmt* instruction(int quoi);
     void executer(const char* sql);
@@ -114,8 +115,8 @@ public:
     QStringList GetValueNames();
     std::optional<ValeurRegistre> lire(const QString& nom);
 
-    QString ReadString(const QString& nom);  // raises on another type
-    qint32 ReadInteger(const QString& nom);  // raises on another type
+    QString ReadString(const QString& nom); // raises on another type
+    qint32 ReadInteger(const QString& nom); // raises on another type
     void WriteString(const QString& nom, const QString& valeur);
     void WriteExpandString(const QString& nom, const QString& valeur);
     void WriteInteger(const QString& nom, qint32 valeur);

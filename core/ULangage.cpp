@@ -1,13 +1,15 @@
-#include "ULangage.h"
+#include "core/ULangage.h"
 
-#include "Cp1252.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/o_Fonctions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 
-QString AvecBarreFinale(const QString& chemin) { return chemin.endsWith(u'\\') ? chemin : chemin + u'\\'; }
+QString AvecBarreFinale(const QString& chemin) {
+    return chemin.endsWith(u'\\') ? chemin : chemin + u'\\';
+}
 
 QString ChampNumero(const QString& texte, int n) {
     if (n < 1)
@@ -159,7 +161,8 @@ void TLangage::ChargerTexte(const QByteArray& contenu) {
 
 void TLangage::ChoisirLangage(const QString& nom) {
     LangageCourant = nom;
-    if (Langages.contains(nom) && ChargerLangage())
+    // Language names compare without case, as the file lookup does.
+    if (Langages.contains(nom, Qt::CaseInsensitive) && ChargerLangage())
         TraduireTout();
 }
 

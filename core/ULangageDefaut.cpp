@@ -1,6 +1,6 @@
-#include "ULangageDefaut.h"
+#include "core/ULangageDefaut.h"
 
-#include "ULangage.h"
+#include "core/ULangage.h"
 
 #include <array>
 
@@ -85,7 +85,8 @@ constexpr std::array kTextes = std::to_array<TexteDefaut>({
     {"Form_aide", "stExamEnCours", u"Examen de la machine en cours. Veuillez patienter..."},
     {"Form_Preferences", "stSelectionEXE", u"Exécutables (*.exe)|*.EXE|Tous les fichiers (*.*)|*.*"},
     {"Form_Preferences", "stSelectionMAJ", u"Sélection du répertoire de MAJ"},
-    {"Form_Preferences", "stSelectionAnnuaire", u"Annuaire (*.annuaire)|*.ANNUAIRE|Tous les fichiers (*.*)|*.*"},
+    {"Form_Preferences", "stSelectionAnnuaire",
+     u"Annuaire (*.annuaire)|*.ANNUAIRE|Tous les fichiers (*.*)|*.*"},
     {"Form_Preferences", "stSelectionSon", u"Son (*.wav)|*.WAV|Tous les fichiers (*.*)|*.*"},
     {"Form_Preferences", "stSelection", u"Sélection"},
     {"Form_Telephone", "stAutres", u"Autres"},
@@ -99,7 +100,8 @@ constexpr std::array kTextes = std::to_array<TexteDefaut>({
     {"Form_Othello", "stGagne", u"Vous gagnez !"},
     {"Form_Othello", "stAVous", u"A vous de jouer"},
     {"Form_Othello", "stReflechir", u"Laissez moi réfléchir..."},
-    {"Form_Othello", "stAttentionDanger", u"Attention, jouez au travail peut s'avérer dangereux pour la santé."},
+    {"Form_Othello", "stAttentionDanger",
+     u"Attention, jouez au travail peut s'avérer dangereux pour la santé."},
 });
 
 constexpr std::array kTextesForum = std::to_array<TexteDefaut>({
@@ -115,7 +117,9 @@ void enregistrer(std::span<const TexteDefaut> textes) {
 
 } // namespace
 
-QString TexteDe(const QString& fenetre, const QString& cle) { return TableTextes().Value(fenetre + u'.' + cle); }
+QString TexteDe(const QString& fenetre, const QString& cle) {
+    return TableTextes().Value(fenetre + u'.' + cle);
+}
 
 void AjouterTexteDefaut(const QString& fenetre, const QString& cle, const QString& texte) {
     if (!TexteDe(fenetre, cle).isEmpty())
@@ -123,8 +127,16 @@ void AjouterTexteDefaut(const QString& fenetre, const QString& cle, const QStrin
     TableTextes().Add(fenetre + u'.' + cle + u'=' + texte);
 }
 
-std::span<const TexteDefaut> TextesDefaut() { return kTextes; }
-std::span<const TexteDefaut> TextesDefautForum() { return kTextesForum; }
+std::span<const TexteDefaut> TextesDefaut() {
+    return kTextes;
+}
+std::span<const TexteDefaut> TextesDefautForum() {
+    return kTextesForum;
+}
 
-void EnregistrerTextesDefaut() { enregistrer(kTextes); }
-void EnregistrerTextesForum() { enregistrer(kTextesForum); }
+void EnregistrerTextesDefaut() {
+    enregistrer(kTextes);
+}
+void EnregistrerTextesForum() {
+    enregistrer(kTextesForum);
+}

@@ -1,8 +1,8 @@
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
 
-#include "Cp1252.h"
-#include "Regedit4.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Regedit4.h"
+#include "core/o_Fonctions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -79,7 +79,9 @@ QString NomApplicationDe(const QString& cheminProgramme) {
     return nom;
 }
 
-QString NomApplication() { return NomApplicationDe(QCoreApplication::applicationFilePath()); }
+QString NomApplication() {
+    return NomApplicationDe(QCoreApplication::applicationFilePath());
+}
 
 TContexte::TContexte(const QString& nomApplication, const QString& cheminBase)
     : m_cheminBase(QStringLiteral("\\Software\\Quidam\\") + nomApplication),
@@ -99,7 +101,9 @@ TContexte& Contexte() {
     return *g_courant;
 }
 
-void LibererContexte() { proprietaire().reset(); }
+void LibererContexte() {
+    proprietaire().reset();
+}
 
 void TContexte::afficher(const QString& message) const {
     if (m_afficheur)
@@ -217,7 +221,8 @@ void TContexte::ExporterCle(Racine racine, const QString& cheminCle, const QStri
 
     QList<QByteArray> lignes{"REGEDIT4"};
     // Depth first: a key's section, then each sub-key's tree, sub-keys in enumeration order.
-    std::function<void(const QString&, const QString&)> section = [&](const QString& abs, const QString& affiche) {
+    std::function<void(const QString&, const QString&)> section = [&](const QString& abs,
+                                                                      const QString& affiche) {
         if (!reg.OpenKey(abs, false))
             return;
         lignes << QByteArray() << regedit4::ligneCle(racine, affiche);
@@ -278,7 +283,8 @@ void TContexte::EnregistrerAnomalie(const QString& dossier, const QString& origi
     const QLocale locale = localeUtilisateur();
     const QString date = locale.toString(maintenant.date(), QLocale::ShortFormat);
     // Built by concatenation: a "%1" inside a message must stay as it is.
-    lignes << cp1252::encode(date + QStringLiteral(" à ") + heureLongue(locale, maintenant.time())) << QByteArray(59, '*')
+    lignes << cp1252::encode(date + QStringLiteral(" à ") + heureLongue(locale, maintenant.time()))
+           << QByteArray(59, '*')
            << cp1252::encode(origine.leftJustified(20) + QStringLiteral(" : ") + operation.leftJustified(20) +
                              QStringLiteral(" - ") + message)
            << QByteArray();

@@ -2,7 +2,7 @@
 // per-user registry store, window geometry, the REGEDIT4 export and import, and the error log.
 #pragma once
 
-#include "Registre.h"
+#include "core/Registre.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,7 @@ struct EtatFenetre {
     int Height = 0;
     int Width = 0;
     bool Visible = false;
-    int WindowState = 0; // 0 normal, 1 minimised, 2 maximised
+    int WindowState = 0;          // 0 normal, 1 minimised, 2 maximised
     bool Redimensionnable = true; // border style none/sizeable/sizeable tool window
     bool StyleNormal = true;      // not stay-on-top
 };
@@ -48,12 +48,16 @@ public:
     void EcrireEntier(const QString& section, const QString& nom, qint32 valeur);
     qint32 LireEntier(const QString& section, const QString& nom, qint32 defaut);
 
-    QString LireChaineInitiale(const QString& nom) { return LireChaine(QStringLiteral("Initial"), nom, QString()); }
+    QString LireChaineInitiale(const QString& nom) {
+        return LireChaine(QStringLiteral("Initial"), nom, QString());
+    }
     void EcrireChaineInitiale(const QString& nom, const QString& valeur) {
         EcrireChaine(QStringLiteral("Initial"), nom, valeur);
     }
     qint32 LireEntierInitial(const QString& nom) { return LireEntier(QStringLiteral("Initial"), nom, 0); }
-    void EcrireEntierInitial(const QString& nom, qint32 valeur) { EcrireEntier(QStringLiteral("Initial"), nom, valeur); }
+    void EcrireEntierInitial(const QString& nom, qint32 valeur) {
+        EcrireEntier(QStringLiteral("Initial"), nom, valeur);
+    }
     bool LireBooleenInitial(const QString& nom) { return LireEntierInitial(nom) != 0; }
     void EcrireBooleenInitial(const QString& nom, bool valeur) { EcrireEntierInitial(nom, valeur ? 1 : 0); }
 
@@ -82,7 +86,9 @@ public:
                              const QString& message);
 
     // Where messages meant for the user go (a message box in the program, stderr in tools).
-    void definirAfficheur(std::function<void(const QString&)> afficheur) { m_afficheur = std::move(afficheur); }
+    void definirAfficheur(std::function<void(const QString&)> afficheur) {
+        m_afficheur = std::move(afficheur);
+    }
     void afficher(const QString& message) const;
 
 private:

@@ -1,4 +1,4 @@
-#include "o_Fonctions.h"
+#include "core/o_Fonctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,9 @@ QString NomFichierValide(const QString& texte, QChar remplacement) {
     return r;
 }
 
-bool DossierExiste(const QString& chemin) { return !chemin.isEmpty() && QFileInfo(chemin).isDir(); }
+bool DossierExiste(const QString& chemin) {
+    return !chemin.isEmpty() && QFileInfo(chemin).isDir();
+}
 
 bool CreerDossiers(const QString& chemin) {
     if (chemin.isEmpty())
@@ -65,7 +67,9 @@ bool CreerDossiers(const QString& chemin) {
     return DossierExiste(chemin);
 }
 
-QString AvecBarreFichier(const QString& dossier) { return dossier.endsWith(u'/') ? dossier : dossier + u'/'; }
+QString AvecBarreFichier(const QString& dossier) {
+    return dossier.endsWith(u'/') ? dossier : dossier + u'/';
+}
 
 QString DossierProgramme() {
     const QString exe = QCoreApplication::applicationDirPath();
@@ -79,10 +83,24 @@ QString DossierProgramme() {
     return dossier;
 }
 
+namespace {
+QString dossierPartage() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/bavardin")) +
+           u'/';
+}
+} // namespace
+
 QStringList DossiersLangues() {
     QStringList dossiers{DossierProgramme()};
-    const QString partage =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/bavardin")) + u'/';
+    const QString partage = dossierPartage();
+    if (QFileInfo(partage).isDir() && !dossiers.contains(partage))
+        dossiers << partage;
+    return dossiers;
+}
+
+QStringList DossiersRessources() {
+    QStringList dossiers{AvecBarreFichier(QCoreApplication::applicationDirPath())};
+    const QString partage = dossierPartage();
     if (QFileInfo(partage).isDir() && !dossiers.contains(partage))
         dossiers << partage;
     return dossiers;
@@ -93,7 +111,8 @@ QByteArray lireFichier(const QString& chemin) {
     if (!f.exists())
         return {};
     if (!f.open(QIODevice::ReadOnly))
-        throw EEntreeSortie(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(chemin, f.errorString()));
+        throw EEntreeSortie(
+            QStringLiteral("Impossible de lire le fichier %1 : %2").arg(chemin, f.errorString()));
     return f.readAll();
 }
 
@@ -115,7 +134,9 @@ QList<QByteArray> decouperLignes(const QByteArray& contenu) {
     return lignes;
 }
 
-QList<QByteArray> lireLignes(const QString& chemin) { return decouperLignes(lireFichier(chemin)); }
+QList<QByteArray> lireLignes(const QString& chemin) {
+    return decouperLignes(lireFichier(chemin));
+}
 
 QByteArray joindreLignes(const QList<QByteArray>& lignes) {
     qsizetype total = 0;
@@ -133,5 +154,6 @@ QByteArray joindreLignes(const QList<QByteArray>& lignes) {
 void ecrireFichierAtomique(const QString& chemin, const QByteArray& contenu) {
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size() || !f.commit())
-        throw EEntreeSortie(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(chemin, f.errorString()));
+        throw EEntreeSortie(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(chemin, f.errorString()));
 }

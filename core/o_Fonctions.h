@@ -2,12 +2,11 @@
 // services, the program folder, and whole-file reads and atomic writes.
 #pragma once
 
-#include "Erreurs.h"
+#include "core/Erreurs.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 
 QByteArray Brouiller(const QByteArray& texte, const QByteArray& cle);
 QByteArray Debrouiller(const QByteArray& texte, const QByteArray& cle);
@@ -25,6 +24,9 @@ bool CreerDossiers(const QString& chemin);
 QString DossierProgramme();
 // Folders searched for language files: the program folder, then the installed share folder.
 QStringList DossiersLangues();
+// Folders of the files installed with the program (tray icons): the executable's folder, then the
+// installed share folder (<prefix>/share/bavardin). Each ends with "/".
+QStringList DossiersRessources();
 // Adds "/" to a file-system folder path unless it already ends with one.
 QString AvecBarreFichier(const QString& dossier);
 

@@ -1,44 +1,17 @@
 // Hostile presence datagrams: the splitter and the order handling never crash or hang, and the
 // connected-machine table stays consistent (one entry per name, every lookup agreeing).
-#include "Presence.h"
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
+#include "messaging/Presence.h"
+#include "tests/support/DoubluresPresence.h"
 
 #include <QSet>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-struct Hote final : IHotePresence {
-    void laisserPasserEvenements() override {}
-    void viderCachesMessages() override {}
-    void ordreMiseAJour() override {}
-    void ordreQuitter() override {}
-    bool forumOuvert() const override { return forum; }
-    void versForum(const ChampsDatagramme&) override {}
-    void connectesModifies() override {}
-    void construireMenuConnectes() override {}
-    void retirerMenuConnectes() override {}
-    void attendre(int) override {}
-    bool forum = false;
-};
-
-// Keeps what would have been broadcast; nothing leaves the process.
-struct Diffuseur final : IDiffuseur {
-    void diffuser(const QByteArray& d) override {
-        if (d.isEmpty())
-            std::abort();
-        ++envois;
-    }
-    int envois = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TContexte ctx(QStringLiteral("Bavardin"), QStringLiteral(":memory:"));
-    static Hote hote;
-    static Diffuseur diffuseur;
+    static HotePresenceNul hote;
+    DiffuseurEnregistreur diffuseur;
     TPresence p(hote, diffuseur, QStringLiteral("PC-FUZZ"));
     // The input is a run of datagrams separated by newlines; the first byte chooses the forum.
     const QByteArray tout(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -51,12 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QSet<QString> vus;
     for (const auto& [nom, m] : p.ListeConnectes()) {
-        if (vus.contains(nom.toLower()) || !p.EstConnecte(nom) || p.machine(nom) != m.get() || p.indexMachine(nom) < 0)
+        if (vus.contains(nom.toLower()) || !p.EstConnecte(nom) || p.machine(nom) != m.get() ||
+            p.indexMachine(nom) < 0)
             std::abort();
         vus.insert(nom.toLower());
     }
-    p.TrierConnectes();
-    if (int(p.ListeConnectes().size()) != vus.size())
+    for (const QByteArray& d : diffuseur.envoyes)
+        if (d.isEmpty())
+            std::abort();
+    const QList<EntreeConnecte> entrees = p.EntreesConnectes(QStringLiteral(" sur "), 108);
+    if (entrees.size() != vus.size())
         std::abort();
+    for (const EntreeConnecte& e : entrees)
+        if (e.image < 0 || e.image >= 108 || e.icone < 0 || e.icone >= 108 || e.machine < 0)
+            std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Hostile language files: loading, translating windows and filling the table of texts never
 // crash or hang, and the dump of what was applied reads back as a language file.
-#include "ULangage.h"
-#include "ULangageDefaut.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Hostile REGEDIT4 files: the import must end with everything written or nothing, never crash
 // or hang, and what it wrote must export and read back the same.
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
 
 #include <QTemporaryDir>
 #include <cstdint>

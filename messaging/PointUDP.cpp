@@ -1,8 +1,8 @@
-#include "PointUDP.h"
+#include "messaging/PointUDP.h"
 
 #include <QNetworkDatagram>
-#include <vector>
 #include <sys/socket.h>
+#include <vector>
 
 TPointUDP::TPointUDP(quint16 port, QHostAddress liaison, QHostAddress destination)
     : m_port(port), m_liaison(std::move(liaison)), m_destination(std::move(destination)) {
@@ -16,6 +16,7 @@ bool TPointUDP::activer(QString* erreur) {
             *erreur = m_socket.errorString();
         return false;
     }
+    m_port = m_socket.localPort();
     // A start or a refresh makes every machine answer at once: keep the whole burst.
     const int taille = 4 * 1024 * 1024;
     const int fd = static_cast<int>(m_socket.socketDescriptor());
@@ -25,14 +26,18 @@ bool TPointUDP::activer(QString* erreur) {
 }
 
 QString TPointUDP::desactiver() {
+    m_arrete = true;
     m_socket.close();
     return m_socket.state() == QAbstractSocket::UnconnectedState ? QString() : m_socket.errorString();
 }
 
 void TPointUDP::diffuser(const QByteArray& datagramme) {
+    // After the goodbye, a late handler must not make the peers see this machine again.
+    if (m_arrete)
+        return;
     const bool lie = actif();
     QUdpSocket temporaire;
-    QUdpSocket& s = lie ? m_socket : temporaire; // before the bind, or after the close, send anyway
+    QUdpSocket& s = lie ? m_socket : temporaire;
     if (s.writeDatagram(datagramme, m_destination, m_port) != datagramme.size())
         throw EDiffusion(s.errorString());
 }

@@ -2,7 +2,7 @@
 // buffer deep enough for a burst of answers, datagrams handed over one at a time.
 #pragma once
 
-#include "Presence.h"
+#include "messaging/Presence.h"
 
 #include <QObject>
 #include <QUdpSocket>
@@ -15,7 +15,8 @@ public:
     static constexpr quint16 kPort = 776;
     static constexpr qint64 kTailleMax = 8192;
 
-    // The program listens on every address and broadcasts; tests use the loopback.
+    // The program listens on every address and broadcasts; tests use the loopback with port 0,
+    // which binds a free port and then sends to it.
     explicit TPointUDP(quint16 port = kPort, QHostAddress liaison = QHostAddress::AnyIPv4,
                        QHostAddress destination = QHostAddress::Broadcast);
     quint16 port() const { return m_port; }
@@ -23,9 +24,11 @@ public:
     // False with the system's text in erreur when the port cannot be bound.
     bool activer(QString* erreur);
     bool actif() const { return m_socket.state() == QAbstractSocket::BoundState; }
-    // Closes the endpoint; the text of a failure, or empty.
+    // Closes the endpoint for good; the text of a failure, or empty.
     QString desactiver();
+    bool arrete() const { return m_arrete; }
 
+    // Before the bind (or when it failed) a temporary socket sends; once stopped, nothing is sent.
     void diffuser(const QByteArray& datagramme) override;
 
 signals:
@@ -39,4 +42,5 @@ private:
     quint16 m_port;
     QHostAddress m_liaison;
     QHostAddress m_destination;
+    bool m_arrete = false;
 };

@@ -1,9 +1,10 @@
-#include "Presence.h"
+#include "messaging/Presence.h"
 
-#include "Cp1252.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Reglages.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "shell/base/UUtils.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace {
 const QString kActif = QStringLiteral("ACTIF");
 const QString kRepondeur = QStringLiteral("REPONDEUR");
 
-QString trimCodes32(const QString& s) {
+QString sansBlancs(const QString& s) {
     qsizetype d = 0, f = s.size();
     while (d < f && s[d].unicode() <= 32)
         ++d;
@@ -37,7 +38,7 @@ ChampsDatagramme DecouperDatagramme(QByteArrayView octets) {
     const QString texte = cp1252::decode(nul < 0 ? octets : octets.first(nul));
     ChampsDatagramme c;
     const qsizetype v1 = texte.indexOf(u',');
-    c.F1 = trimCodes32(v1 < 0 ? texte : texte.left(v1));
+    c.F1 = sansBlancs(v1 < 0 ? texte : texte.left(v1));
     if (v1 < 0)
         return c;
     const qsizetype v2 = texte.indexOf(u',', v1 + 1);
@@ -58,9 +59,13 @@ QByteArray ConstruireDatagramme(const QString& f1, const QString& f2, const QStr
 TPresence::TPresence(IHotePresence& hote, IDiffuseur& diffuseur, QString nomOrdinateur)
     : m_hote(hote), m_diffuseur(diffuseur), m_nom(std::move(nomOrdinateur)) {}
 
-TMachineConnectee* TPresence::trouver(const QString& nom) const { return m_index.value(nom.toLower(), nullptr); }
+TMachineConnectee* TPresence::trouver(const QString& nom) const {
+    return m_index.value(nom.toLower(), nullptr);
+}
 
-const TMachineConnectee* TPresence::machine(const QString& nom) const { return trouver(nom); }
+const TMachineConnectee* TPresence::machine(const QString& nom) const {
+    return trouver(nom);
+}
 
 void TPresence::ajouter(const QString& nom, TMachineConnectee m) {
     auto r = std::make_unique<TMachineConnectee>(std::move(m));
@@ -87,6 +92,8 @@ void TPresence::TraiterDatagramme(QByteArrayView octets, const QString& source) 
 void TPresence::TraiterOrdre(const QString& f1, const QString& f2, const QString& f3, const QString& f4,
                              const QString& source) {
     m_hote.laisserPasserEvenements();
+    if (!m_hote.servicesActifs())
+        return;
     if (f1 == QLatin1String("EFFACERMESSAGES")) {
         m_hote.viderCachesMessages();
         return;
@@ -98,7 +105,8 @@ void TPresence::TraiterOrdre(const QString& f1, const QString& f2, const QString
     if (f1 == QLatin1String("QUITTER") && f2.compare(m_nom, Qt::CaseInsensitive) == 0) {
         DiffuserOrdre(QStringLiteral("DECONNEXION"));
         m_hote.laisserPasserEvenements();
-        m_hote.ordreQuitter();
+        if (m_hote.servicesActifs())
+            m_hote.ordreQuitter();
         return;
     }
     if (f1.size() > 7 && f1.startsWith(QLatin1String("FORUM : "))) {
@@ -127,21 +135,22 @@ void TPresence::TraiterOrdre(const QString& f1, const QString& f2, const QString
     } else if (f1 == QLatin1String("CONNEXION")) {
         ajouter(f2, {source, f3, f4, kActif});
         DiffuserOrdre(QStringLiteral("BIENVENUE"));
-        if (Contexte().LireBooleenInitial(QStringLiteral("RepondeurActif")))
+        if (reglages::RepondeurActif.lire())
             DiffuserOrdre(kRepondeur);
     }
     m_hote.connectesModifies();
 }
 
 void TPresence::DiffuserOrdre(const QString& ordre) {
-    QString icone = Contexte().LireChaineInitiale(QStringLiteral("ChoixPersonnage"));
+    QString icone = reglages::ChoixPersonnage.lire();
     if (icone.isEmpty())
         icone = QStringLiteral("0");
     try {
         m_diffuseur.diffuser(ConstruireDatagramme(ordre, m_nom, LireSurnom(), icone));
     } catch (const EDiffusion& e) {
         Contexte().EnregistrerAnomalie(DossierProgramme(), QStringLiteral("Chat"),
-                                       QStringLiteral("IdUDPServer.Broadcast(ChoixPersonnage..."), e.message());
+                                       QStringLiteral("IdUDPServer.Broadcast(ChoixPersonnage..."),
+                                       e.message());
     }
 }
 
@@ -156,8 +165,7 @@ void TPresence::DiffuserQuitter(const QString& machine) {
 }
 
 void TPresence::AnnoncerDemarrage() {
-    TraiterOrdre(QStringLiteral("CONNEXION"), m_nom, LireSurnom(),
-                 Contexte().LireChaineInitiale(QStringLiteral("ChoixPersonnage")), m_nom);
+    TraiterOrdre(QStringLiteral("CONNEXION"), m_nom, LireSurnom(), reglages::ChoixPersonnage.lire(), m_nom);
     m_hote.construireMenuConnectes();
     DiffuserOrdre(QStringLiteral("CONNEXION"));
     redireRepondeur();
@@ -166,7 +174,7 @@ void TPresence::AnnoncerDemarrage() {
 // A CONNEXION sets its sender back to ACTIF everywhere, this machine included: in answering
 // mode the state has to follow it, or every table would show the machine as available.
 void TPresence::redireRepondeur() {
-    if (Contexte().LireBooleenInitial(QStringLiteral("RepondeurActif")))
+    if (reglages::RepondeurActif.lire())
         DiffuserOrdre(kRepondeur);
 }
 
@@ -179,7 +187,9 @@ void TPresence::ActualiserConnectes() {
     redireRepondeur();
 }
 
-bool TPresence::EstConnecte(const QString& machine) const { return !m_connectes.empty() && trouver(machine); }
+bool TPresence::EstConnecte(const QString& machine) const {
+    return !m_connectes.empty() && trouver(machine);
+}
 
 int TPresence::IconeDe(const QString& machine) const {
     const TMachineConnectee* m = trouver(machine);
@@ -196,6 +206,26 @@ QString TPresence::MachineDuSurnom(const QString& surnom) const {
 }
 
 void TPresence::TrierConnectes() {
-    std::stable_sort(m_connectes.begin(), m_connectes.end(),
-                     [](const Entree& a, const Entree& b) { return cleTri(a.second->Surnom) > cleTri(b.second->Surnom); });
+    std::stable_sort(m_connectes.begin(), m_connectes.end(), [](const Entree& a, const Entree& b) {
+        return cleTri(a.second->Surnom) > cleTri(b.second->Surnom);
+    });
+}
+
+QList<EntreeConnecte> TPresence::EntreesConnectes(const QString& sur, int nombreImages) {
+    TrierConnectes();
+    const bool personnages = reglages::UtiliserPersonnage.lire();
+    QList<EntreeConnecte> entrees;
+    entrees.reserve(qsizetype(m_connectes.size()));
+    // The table is sorted descending and each entry went to the top of the menu: ascending there.
+    for (auto it = m_connectes.rbegin(); it != m_connectes.rend(); ++it) {
+        const auto& [nom, m] = *it;
+        const bool repondeur = m->Etat == kRepondeur;
+        bool ok = false;
+        const int icone = m->Icone.toInt(&ok);
+        const bool valide = ok && icone >= 0 && icone < nombreImages;
+        entrees.append({nom, m->Surnom + sur + nom, indexMachine(nom),
+                        repondeur ? 1 : (personnages && valide ? icone : 0),
+                        repondeur ? 1 : (valide ? icone : 0), nom.compare(m_nom, Qt::CaseInsensitive) == 0});
+    }
+    return entrees;
 }

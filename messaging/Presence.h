@@ -3,10 +3,11 @@
 // the endpoint and the views through two small interfaces.
 #pragma once
 
-#include "Erreurs.h"
+#include "core/Erreurs.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,16 @@ struct TMachineConnectee {
     QString Surnom;
     QString Icone;
     QString Etat; // "ACTIF" or "REPONDEUR"
+};
+
+// One machine as the tray menu's people section and the recipient list show it.
+struct EntreeConnecte {
+    QString nom;   // computer name
+    QString texte; // the menu caption: nickname + " sur " + computer name
+    int machine;   // handle in ListeMachines
+    int image;     // picture of the menu entry
+    int icone;     // picture of the recipient list, which ignores UtiliserPersonnage
+    bool locale;   // this machine: in the menu, never a recipient
 };
 
 struct ChampsDatagramme {
@@ -48,6 +59,9 @@ class IHotePresence {
 public:
     virtual ~IHotePresence() = default;
     virtual void laisserPasserEvenements() = 0;
+    // False once the program has begun to stop: a handler that let events run checks it before
+    // it goes on, so that nothing is added or sent after the goodbye.
+    virtual bool servicesActifs() const = 0;
     virtual void viderCachesMessages() = 0;
     virtual void ordreMiseAJour() = 0;
     virtual void ordreQuitter() = 0;
@@ -82,6 +96,9 @@ public:
 
     // The table in place, by nickname in upper case (letters a-z only), descending.
     void TrierConnectes();
+    // Sorts the table, then gives its entries in menu order (ascending nicknames); sur is the
+    // text between nickname and name, nombreImages the size of the picture list.
+    QList<EntreeConnecte> EntreesConnectes(const QString& sur, int nombreImages);
     const std::vector<Entree>& ListeConnectes() const { return m_connectes; }
     const QStringList& ListeMachines() const { return m_machines; }
     int indexMachine(const QString& nom) const { return m_indexMachines.value(nom.toLower(), -1); }

@@ -1,7 +1,7 @@
-#include "StockMessages.h"
+#include "messaging/StockMessages.h"
 
-#include "UUtils.h"
-#include "o_Fonctions.h"
+#include "core/o_Fonctions.h"
+#include "shell/base/UUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,22 +1,21 @@
-#include "UChat.h"
+#include "messaging/UChat.h"
 
-#include "Boites.h"
-#include "Cp1252.h"
-#include "IPrincipale.h"
-#include "MessagesPostes.h"
-#include "StockMessages.h"
-#include "ULangageDefaut.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Reglages.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "messaging/StockMessages.h"
+#include "shell/base/Boites.h"
+#include "shell/base/IPrincipale.h"
+#include "shell/base/MessagesPostes.h"
+#include "shell/base/RapportErreur.h"
+#include "shell/base/UUtils.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QMenu>
 #include <QThread>
 #include <QVBoxLayout>
-
-namespace {} // namespace
 
 TForm_chat::TForm_chat(IPrincipale& principale, std::unique_ptr<TPointUDP> point, QWidget* parent)
     : TForm_Bavardin(QStringLiteral("Form_chat"), parent), m_principale(principale), m_udp(std::move(point)),
@@ -38,8 +37,10 @@ TForm_chat::TForm_chat(IPrincipale& principale, std::unique_ptr<TPointUDP> point
             });
     QString erreur;
     if (!m_udp->activer(&erreur)) {
-        Contexte().EnregistrerAnomalie(DossierProgramme(), QStringLiteral("Chat"),
-                                       QStringLiteral("IdUDPServer.Active"), erreur);
+        SansInterruption([&] {
+            Contexte().EnregistrerAnomalie(DossierProgramme(), QStringLiteral("Chat"),
+                                           QStringLiteral("IdUDPServer.Active"), erreur);
+        });
         BoiteNonModale(
             this, QMessageBox::Warning,
             QStringLiteral("Bavardin ne peut pas écouter le port UDP %1 : %2\n\n"
@@ -58,6 +59,10 @@ TForm_chat::~TForm_chat() = default;
 
 void TForm_chat::laisserPasserEvenements() {
     QCoreApplication::processEvents();
+}
+
+bool TForm_chat::servicesActifs() const {
+    return !m_fermeture && m_principale.servicesActifs();
 }
 
 void TForm_chat::viderCachesMessages() {
@@ -88,53 +93,24 @@ void TForm_chat::attendre(int millisecondes) {
     QThread::msleep(static_cast<unsigned long>(millisecondes));
 }
 
-int TForm_chat::imageMenu(const TMachineConnectee& m) const {
-    if (m.Etat == QLatin1String("REPONDEUR"))
-        return 1;
-    if (!Contexte().LireBooleenInitial(QStringLiteral("UtiliserPersonnage")))
-        return 0;
-    bool ok = false;
-    const int n = m.Icone.toInt(&ok);
-    // An empty or non-numeric icon, or one past the list, shows the plain person.
-    return ok && n >= 0 && n < m_principale.personnages().size() ? n : 0;
-}
-
 void TForm_chat::RetirerMenuConnectes() {
-    QMenu* menu = m_principale.menuTray();
-    const qsizetype n = menu->actions().size();
-    for (qsizetype i = 0; i < n; ++i) {
-        QAction* premier = menu->actions().value(0);
-        if (!premier || premier->icon().isNull())
-            continue;
-        menu->removeAction(premier);
-        premier->deleteLater();
-    }
+    emit menuConnectesRetire();
 }
 
 void TForm_chat::ConstruireMenuConnectes() {
-    RetirerMenuConnectes();
-    m_presence->TrierConnectes();
-    QMenu* menu = m_principale.menuTray();
     const QList<QPixmap>& images = m_principale.personnages();
-    const QString sur = TexteDe(objectName(), QStringLiteral("stSurQuoi"));
-    for (const auto& [nom, m] : m_presence->ListeConnectes()) {
-        auto* a = new QAction(m->Surnom + sur + nom, menu);
-        const int handle = m_presence->indexMachine(nom);
-        a->setData(handle);
-        a->setIcon(QIcon(images.value(imageMenu(*m), images.value(0))));
-        connect(a, &QAction::triggered, this, [this, handle] { emit machineChoisie(handle); });
-        menu->insertAction(menu->actions().value(0), a);
-    }
+    const QList<EntreeConnecte> entrees =
+        m_presence->EntreesConnectes(TexteDe(objectName(), QStringLiteral("stSurQuoi")), int(images.size()));
+    emit menuConnectesRetire();
+    emit menuConnectes(entrees);
     m_listeNom->clear();
-    for (const auto& [nom, m] : m_presence->ListeConnectes()) {
-        if (nom.compare(m_presence->nomOrdinateur(), Qt::CaseInsensitive) == 0)
-            continue;
-        bool ok = false;
-        const int icone = m->Etat == QLatin1String("REPONDEUR") ? 1 : m->Icone.toInt(&ok);
-        auto* item = new QListWidgetItem(nom);
-        item->setIcon(QIcon(images.value(icone >= 0 && icone < images.size() ? icone : 0)));
-        m_listeNom->addItem(item);
-    }
+    for (const EntreeConnecte& e : entrees)
+        if (!e.locale)
+            m_listeNom->addItem(new QListWidgetItem(QIcon(images.value(e.icone)), e.nom));
+}
+
+void TForm_chat::AdresserA(int indexMachine) {
+    emit machineChoisie(indexMachine);
 }
 
 void TForm_chat::arreterPointUDP() {
@@ -154,23 +130,7 @@ void TForm_chat::FermerMessagerie(bool conserver) {
     arreterPointUDP();
     SauverFenetre();
     m_presence->ViderConnectes();
-    if (!conserver && !Contexte().LireBooleenInitial(QStringLiteral("ConserverMessagesChat")))
+    if (!conserver && !reglages::ConserverMessagesChat.lire())
         ViderCacheMessages(DossierMessages());
     hide();
-}
-
-QByteArray TForm_chat::etat(const QByteArray& requete) const {
-    QList<QByteArray> lignes;
-    if (requete.startsWith("connectes")) {
-        for (const auto& [nom, m] : m_presence->ListeConnectes())
-            lignes << cp1252::encode(nom + u'\t' + m->Adresse + u'\t' + m->Surnom + u'\t' + m->Icone + u'\t' +
-                                     m->Etat);
-    } else if (requete.startsWith("machines")) {
-        for (const QString& nom : m_presence->ListeMachines())
-            lignes << cp1252::encode(nom);
-    }
-    QByteArray r;
-    for (const QByteArray& l : lignes)
-        r += l + '\n';
-    return r;
 }

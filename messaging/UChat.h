@@ -1,13 +1,13 @@
 // The messaging window, which lives for the whole run: it owns the presence endpoint and the
-// connected-machine table, and builds the views of that table.
+// connected-machine table, builds the recipient list and hands the tray menu's people section
+// to the main window as data.
 #pragma once
 
-#include "PointUDP.h"
-#include "Presence.h"
-#include "UFormBavardin.h"
+#include "messaging/PointUDP.h"
+#include "messaging/Presence.h"
+#include "shell/base/UFormBavardin.h"
 
-#include <QAction>
-#include <QPointer>
+#include <QList>
 #include <memory>
 
 class IPrincipale;
@@ -23,25 +23,29 @@ public:
     ~TForm_chat() override;
 
     TPresence& presence() { return *m_presence; }
+    const TPresence& presence() const { return *m_presence; }
     TPointUDP& pointUDP() { return *m_udp; }
 
     void DiffuserOrdre(const QString& ordre) { m_presence->DiffuserOrdre(ordre); }
+    // Sorts the table, fills the recipient list and hands the people section to the main window.
     void ConstruireMenuConnectes();
     void RetirerMenuConnectes();
     void FermerMessagerie(bool conserver);
     bool fermetureEnCours() const { return m_fermeture; }
-
-    // The answers of the local status socket: "connectes" and "machines".
-    QByteArray etat(const QByteArray& requete) const;
+    // A machine of the people section was clicked: the composer opens addressed to it.
+    void AdresserA(int indexMachine);
 
     QListWidget* ListView_ListeNom() const { return m_listeNom; }
 
 signals:
-    // A click on a machine of the tray menu: the machine's handle in ListeMachines.
+    // The people section of the tray menu, in menu order, and its removal.
+    void menuConnectes(const QList<EntreeConnecte>& entrees);
+    void menuConnectesRetire();
     void machineChoisie(int indexMachine);
 
 private:
     void laisserPasserEvenements() override;
+    bool servicesActifs() const override;
     void viderCachesMessages() override;
     void ordreMiseAJour() override;
     void ordreQuitter() override;
@@ -52,7 +56,6 @@ private:
     void retirerMenuConnectes() override { RetirerMenuConnectes(); }
     void attendre(int millisecondes) override;
 
-    int imageMenu(const TMachineConnectee& m) const;
     void arreterPointUDP();
 
     IPrincipale& m_principale;

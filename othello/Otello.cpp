@@ -1,5 +1,5 @@
 // The Othello board control: painting, the mouse and the engine's reports turned into signals.
-#include "Otello.h"
+#include "othello/Otello.h"
 
 #include <QCursor>
 #include <QMessageBox>
@@ -13,7 +13,7 @@ TOtello::TOtello(QWidget* parent)
 }
 
 TOtello::~TOtello() {
-    m_engine.setListener(nullptr);
+    m_engine.definirEcouteur(nullptr);
 }
 
 void TOtello::setComputer(const QColor& c) {
@@ -36,43 +36,43 @@ void TOtello::NewGame() {
     update();
 }
 
-bool TOtello::setPosition(std::string_view rows) {
-    if (!m_engine.setPosition(rows))
+bool TOtello::definirPosition(std::string_view rows) {
+    if (!m_engine.definirPosition(rows))
         return false;
     update();
     return true;
 }
 
 // The same cells the next paint draws, so that the mouse agrees with the screen even before it.
-void TOtello::layoutCells() {
+void TOtello::disposerCases() {
     m_cellWidth = width() / 8;
     m_cellHeight = height() / 8;
     m_left = (width() - 8 * m_cellWidth) / 2;
     m_top = (height() - 8 * m_cellHeight) / 2;
 }
 
-QRect TOtello::cellRect(int x, int y) const {
+QRect TOtello::rectCase(int x, int y) const {
     return QRect(m_left + (x - 1) * m_cellWidth, m_top + (y - 1) * m_cellHeight, m_cellWidth, m_cellHeight);
 }
 
-bool TOtello::squareAt(QPoint p, int& x, int& y) const {
-    if (!hasCells() || p.x() < m_left || p.y() < m_top)
+bool TOtello::caseEn(QPoint p, int& x, int& y) const {
+    if (!aDesCases() || p.x() < m_left || p.y() < m_top)
         return false;
     x = (p.x() - m_left) / m_cellWidth + 1;
     y = (p.y() - m_top) / m_cellHeight + 1;
-    return otello::onBoard(x, y);
+    return otello::surPlateau(x, y);
 }
 
 void TOtello::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutCells();
+    disposerCases();
 }
 
 void TOtello::paintEvent(QPaintEvent*) {
-    layoutCells();
+    disposerCases();
     QPainter painter(this);
     painter.fillRect(rect(), m_color);
-    if (!hasCells())
+    if (!aDesCases())
         return;
     painter.setPen(Qt::black);
     for (int i = 0; i <= 8; ++i) {
@@ -88,24 +88,24 @@ void TOtello::paintEvent(QPaintEvent*) {
             if (c != otello::kHuman && c != otello::kMachine)
                 continue;
             painter.setBrush(c == otello::kHuman ? m_human : m_computer);
-            painter.drawEllipse(cellRect(x, y).adjusted(2, 2, -2, -2));
+            painter.drawEllipse(rectCase(x, y).adjusted(2, 2, -2, -2));
         }
 }
 
 void TOtello::mousePressEvent(QMouseEvent* event) {
     // Qt keeps delivering the mouse to the pressed widget until the release, which is the capture
     // needed to take a release anywhere on the screen.
-    m_captured = !m_engine.isThinking() && hasCells();
+    m_captured = !m_engine.enReflexion() && aDesCases();
     event->accept();
 }
 
 void TOtello::mouseMoveEvent(QMouseEvent* event) {
-    if (m_engine.isThinking()) {
+    if (m_engine.enReflexion()) {
         setCursor(Qt::BusyCursor);
-    } else if (hasCells()) {
+    } else if (aDesCases()) {
         int x = 0, y = 0;
         const bool legal =
-            squareAt(event->position().toPoint(), x, y) && m_engine.isLegal(x, y, otello::kHuman);
+            caseEn(event->position().toPoint(), x, y) && m_engine.estLegal(x, y, otello::kHuman);
         setCursor(legal ? Qt::CrossCursor : Qt::ArrowCursor);
     }
     event->accept();
@@ -117,24 +117,24 @@ void TOtello::mouseReleaseEvent(QMouseEvent* event) {
     // Without the capture only a release over the control counts, as without a grab.
     const bool counts = m_captured || rect().contains(p);
     m_captured = false;
-    if (m_engine.isThinking() || !counts || !hasCells())
+    if (m_engine.enReflexion() || !counts || !aDesCases())
         return;
     int x = 0, y = 0;
-    if (!squareAt(p, x, y) || !m_engine.playHuman(x, y))
+    if (!caseEn(p, x, y) || !m_engine.jouerHumain(x, y))
         emit OnBadMove();
 }
 
-void TOtello::onSquareChanged(int x, int y) {
-    update(cellRect(x, y));
+void TOtello::caseChangee(int x, int y) {
+    update(rectCase(x, y));
 }
 
-void TOtello::onHint(int x, int y) {
+void TOtello::conseil(int x, int y) {
     const QPoint centre(m_left + x * m_cellWidth - m_cellWidth / 2,
                         m_top + y * m_cellHeight - m_cellHeight / 2);
     QCursor::setPos(mapToGlobal(centre));
 }
 
-void TOtello::onNoMove() {
+void TOtello::aucunCoup() {
     // Not modal: the box must not start an event loop inside a search step.
     auto* box = new QMessageBox(QMessageBox::Information, window()->windowTitle(),
                                 QStringLiteral("Impossible de jouer :("), QMessageBox::Ok, this);

@@ -3,21 +3,20 @@
 // calling ThinkStep.
 #pragma once
 
-#include "OtelloEngine.h"
+#include "othello/OtelloEngine.h"
 
 #include <QColor>
 #include <QWidget>
-
 #include <string_view>
 
-class TOtello final : public QWidget, private OtelloListener {
+class TOtello final : public QWidget, private OtelloEcouteur {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TOtello)
     Q_PROPERTY(QColor Computer READ Computer WRITE setComputer)
     Q_PROPERTY(QColor Human READ Human WRITE setHuman)
     Q_PROPERTY(QColor Color READ Color WRITE setColor)
 
-  public:
+public:
     explicit TOtello(QWidget* parent = nullptr);
     ~TOtello() override;
 
@@ -30,48 +29,48 @@ class TOtello final : public QWidget, private OtelloListener {
     void setColor(const QColor& c);
 
     TSkill Skill() const { return m_engine.Skill(); }
-    void setSkill(TSkill skill) { m_engine.setSkill(skill); }
+    void definirNiveau(TSkill skill) { m_engine.definirNiveau(skill); }
 
     void NewGame();
-    // A game from a given position (see otello::parseBoard); false leaves the game as it was.
-    bool setPosition(std::string_view rows);
+    // A game from a given position (see otello::lirePlateau); false leaves the game as it was.
+    bool definirPosition(std::string_view rows);
     void ComputerTurn() { m_engine.ComputerTurn(); }
     void Hint() { m_engine.Hint(); }
     bool ThinkStep() { return m_engine.ThinkStep(); }
     int PlacedCount() const { return m_engine.PlacedCount(); }
-    bool isThinking() const { return m_engine.isThinking(); }
+    bool enReflexion() const { return m_engine.enReflexion(); }
     const OtelloEngine& engine() const { return m_engine; }
 
     // The rectangle of square (x, y) in the current layout of the cells.
-    QRect cellRect(int x, int y) const;
+    QRect rectCase(int x, int y) const;
 
-  signals:
+signals:
     void OnBadMove();
     void OnThink();
     void OnPlay();
     void OnWin();
     void OnLost();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
-    void layoutCells();
-    bool hasCells() const { return m_cellWidth > 0 && m_cellHeight > 0; }
+private:
+    void disposerCases();
+    bool aDesCases() const { return m_cellWidth > 0 && m_cellHeight > 0; }
     // The square under a point of the control; false off the 64 squares.
-    bool squareAt(QPoint p, int& x, int& y) const;
+    bool caseEn(QPoint p, int& x, int& y) const;
 
-    void onSquareChanged(int x, int y) override;
-    void onThink() override { emit OnThink(); }
-    void onPlay() override { emit OnPlay(); }
-    void onWin() override { emit OnWin(); }
-    void onLost() override { emit OnLost(); }
-    void onHint(int x, int y) override;
-    void onNoMove() override;
+    void caseChangee(int x, int y) override;
+    void reflechit() override { emit OnThink(); }
+    void aJoue() override { emit OnPlay(); }
+    void gagne() override { emit OnWin(); }
+    void perdu() override { emit OnLost(); }
+    void conseil(int x, int y) override;
+    void aucunCoup() override;
 
     OtelloEngine m_engine;
     QColor m_computer = Qt::black;

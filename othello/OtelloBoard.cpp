@@ -1,5 +1,5 @@
 // Othello board primitives: tables and the non-inline operations.
-#include "OtelloBoard.h"
+#include "othello/OtelloBoard.h"
 
 namespace otello {
 namespace {
@@ -24,13 +24,13 @@ constexpr std::array<std::uint8_t, kMoveCount> buildMoveOrder() {
     for (int y = 1; y <= 8; ++y)
         for (int x = 1; x <= 8; ++x)
             if (const int pos = kOrderGrid[y - 1][x - 1]; pos >= 0)
-                order[pos] = static_cast<std::uint8_t>(index(x, y));
+                order[pos] = static_cast<std::uint8_t>(indice(x, y));
     return order;
 }
 
-constexpr bool isPermutation(const std::array<std::uint8_t, kMoveCount>& order) {
+constexpr bool estPermutation(const std::array<std::uint8_t, kMoveCount>& order) {
     for (int i = 0; i < kMoveCount; ++i) {
-        if (!onBoard(column(order[i]), row(order[i])))
+        if (!surPlateau(colonne(order[i]), ligne(order[i])))
             return false;
         for (int j = i + 1; j < kMoveCount; ++j)
             if (order[i] == order[j])
@@ -73,10 +73,10 @@ struct Corner {
     int edge1, edge2, diagonal;
 };
 constexpr Corner kCorners[4] = {
-    {index(1, 1), index(2, 1), index(1, 2), index(2, 2)},
-    {index(8, 1), index(7, 1), index(8, 2), index(7, 2)},
-    {index(1, 8), index(1, 7), index(2, 8), index(2, 7)},
-    {index(8, 8), index(8, 7), index(7, 8), index(7, 7)},
+    {indice(1, 1), indice(2, 1), indice(1, 2), indice(2, 2)},
+    {indice(8, 1), indice(7, 1), indice(8, 2), indice(7, 2)},
+    {indice(1, 8), indice(1, 7), indice(2, 8), indice(2, 7)},
+    {indice(8, 8), indice(8, 7), indice(7, 8), indice(7, 7)},
 };
 
 using Weights = std::array<std::int16_t, 100>;
@@ -88,7 +88,7 @@ constexpr std::array<Weights, 16> buildWeights() {
         Weights& w = tables[mask];
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 8; ++x)
-                w[index(x, y)] =
+                w[indice(x, y)] =
                     static_cast<std::int16_t>(mask == 0 ? kTableA[y - 1][x - 1] : kTableB[y - 1][x - 1]);
         if (mask == 0)
             continue;
@@ -107,25 +107,25 @@ constexpr std::array<Weights, 16> kWeights = buildWeights();
 } // namespace
 
 const std::array<std::uint8_t, kMoveCount> kMoveOrder = buildMoveOrder();
-static_assert(isPermutation(buildMoveOrder()), "the move order must try each square once");
+static_assert(estPermutation(buildMoveOrder()), "the move order must try each square once");
 
-int movePosition(int sq) {
-    const int x = column(sq), y = row(sq);
-    return onBoard(x, y) ? kOrderGrid[y - 1][x - 1] : -1;
+int rangCoup(int sq) {
+    const int x = colonne(sq), y = ligne(sq);
+    return surPlateau(x, y) ? kOrderGrid[y - 1][x - 1] : -1;
 }
 
-Board initialBoard() {
+Board plateauInitial() {
     Board b;
     b.fill(kFrame);
     for (int y = 1; y <= 8; ++y)
         for (int x = 1; x <= 8; ++x)
-            b[index(x, y)] = kEmpty;
-    b[index(4, 4)] = b[index(5, 5)] = kHuman;
-    b[index(4, 5)] = b[index(5, 4)] = kMachine;
+            b[indice(x, y)] = kEmpty;
+    b[indice(4, 4)] = b[indice(5, 5)] = kHuman;
+    b[indice(4, 5)] = b[indice(5, 4)] = kMachine;
     return b;
 }
 
-bool parseBoard(std::string_view rows, Board& out) {
+bool lirePlateau(std::string_view rows, Board& out) {
     if (rows.size() != 64)
         return false;
     Board b;
@@ -145,31 +145,31 @@ bool parseBoard(std::string_view rows, Board& out) {
         default:
             return false;
         }
-        b[index(i % 8 + 1, i / 8 + 1)] = code;
+        b[indice(i % 8 + 1, i / 8 + 1)] = code;
     }
     out = b;
     return true;
 }
 
-std::string formatBoard(const Board& b) {
+std::string ecrirePlateau(const Board& b) {
     std::string rows;
     rows.reserve(64);
     for (int y = 1; y <= 8; ++y)
         for (int x = 1; x <= 8; ++x) {
-            const std::uint8_t c = b[index(x, y)];
+            const std::uint8_t c = b[indice(x, y)];
             rows += c == kHuman ? 'h' : c == kMachine ? 'm' : '.';
         }
     return rows;
 }
 
-int firstLegal(const Board& b, std::uint8_t player, std::uint8_t opponent) {
+int premierLegal(const Board& b, std::uint8_t player, std::uint8_t opponent) {
     for (const std::uint8_t sq : kMoveOrder)
-        if (isLegal(b, sq, player, opponent))
+        if (estLegal(b, sq, player, opponent))
             return sq;
     return -1;
 }
 
-int evaluate(const Board& b, std::uint8_t player, std::uint8_t opponent) {
+int evaluer(const Board& b, std::uint8_t player, std::uint8_t opponent) {
     int mask = 0;
     for (int c = 0; c < 4; ++c)
         if (b[kCorners[c].square] != kEmpty)
@@ -187,12 +187,12 @@ int evaluate(const Board& b, std::uint8_t player, std::uint8_t opponent) {
     return opponentDiscs == 0 ? 32000 : sum;
 }
 
-int finalScore(const Board& b, std::uint8_t a, std::uint8_t other) {
-    const int d = discCount(b, a) - discCount(b, other);
+int scoreFinal(const Board& b, std::uint8_t a, std::uint8_t other) {
+    const int d = nombrePions(b, a) - nombrePions(b, other);
     return d > 0 ? d + 32000 : d < 0 ? d - 32000 : 0;
 }
 
-int discCount(const Board& b, std::uint8_t side) {
+int nombrePions(const Board& b, std::uint8_t side) {
     int n = 0;
     for (const std::uint8_t c : b)
         n += c == side;

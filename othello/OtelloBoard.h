@@ -16,22 +16,22 @@ inline constexpr std::uint8_t kHuman = 1;
 inline constexpr std::uint8_t kMachine = 2;
 inline constexpr std::uint8_t kFrame = 3;
 
-inline constexpr std::uint8_t adversary(std::uint8_t side) {
+inline constexpr std::uint8_t adversaire(std::uint8_t side) {
     return side == kHuman ? kMachine : kHuman;
 }
 
 // Square (x, y), x the column and y the row, both 1..8 inside the frame, lives at y * 10 + x.
 using Board = std::array<std::uint8_t, 100>;
-inline constexpr int index(int x, int y) {
+inline constexpr int indice(int x, int y) {
     return y * 10 + x;
 }
-inline constexpr int column(int sq) {
+inline constexpr int colonne(int sq) {
     return sq % 10;
 }
-inline constexpr int row(int sq) {
+inline constexpr int ligne(int sq) {
     return sq / 10;
 }
-inline constexpr bool onBoard(int x, int y) {
+inline constexpr bool surPlateau(int x, int y) {
     return x >= 1 && x <= 8 && y >= 1 && y <= 8;
 }
 
@@ -43,20 +43,20 @@ inline constexpr int kMoveCount = 60;
 // The move order: kMoveOrder[i] is the square tried at position i.
 extern const std::array<std::uint8_t, kMoveCount> kMoveOrder;
 // Position of a square in the move order, or -1 for the central squares and the frame.
-int movePosition(int sq);
+int rangCoup(int sq);
 
 // Framed board with the opening position: (4,4) and (5,5) human, (4,5) and (5,4) machine.
-Board initialBoard();
+Board plateauInitial();
 
 // Reads 64 characters, row by row from the top-left: '.' empty, 'h' human, 'm' machine.
 // Returns false (and leaves out untouched) on any other length or character.
-bool parseBoard(std::string_view rows, Board& out);
-// The inverse of parseBoard.
-std::string formatBoard(const Board& b);
+bool lirePlateau(std::string_view rows, Board& out);
+// The inverse of lirePlateau.
+std::string ecrirePlateau(const Board& b);
 
 // Number of player discs turned when the player plays sq, along one direction: the run of
 // opponent discs next to sq, when a player disc closes it; 0 otherwise.
-inline int flipCount(const Board& b, int sq, int dir, std::uint8_t player, std::uint8_t opponent) {
+inline int nombreRetournes(const Board& b, int sq, int dir, std::uint8_t player, std::uint8_t opponent) {
     int n = 0;
     int i = sq + dir;
     while (b[i] == opponent) {
@@ -66,7 +66,7 @@ inline int flipCount(const Board& b, int sq, int dir, std::uint8_t player, std::
     return b[i] == player ? n : 0;
 }
 
-inline bool isLegal(const Board& b, int sq, std::uint8_t player, std::uint8_t opponent) {
+inline bool estLegal(const Board& b, int sq, std::uint8_t player, std::uint8_t opponent) {
     if (b[sq] != kEmpty)
         return false;
     for (int dir : kDirections) {
@@ -83,33 +83,33 @@ inline bool isLegal(const Board& b, int sq, std::uint8_t player, std::uint8_t op
 }
 
 // First legal square of the player in move order, or -1.
-int firstLegal(const Board& b, std::uint8_t player, std::uint8_t opponent);
+int premierLegal(const Board& b, std::uint8_t player, std::uint8_t opponent);
 
 // Puts the player's disc on sq and turns the enclosed discs; place(i) writes square i, so the real
 // board can count and repaint each change.
 template <class Place>
-void playMove(const Board& b, int sq, std::uint8_t player, std::uint8_t opponent, Place&& place) {
+void jouerCoup(const Board& b, int sq, std::uint8_t player, std::uint8_t opponent, Place&& place) {
     std::array<int, 8> counts{};
     for (int d = 0; d < 8; ++d)
-        counts[d] = flipCount(b, sq, kDirections[d], player, opponent);
+        counts[d] = nombreRetournes(b, sq, kDirections[d], player, opponent);
     place(sq);
     for (int d = 0; d < 8; ++d)
         for (int k = 1; k <= counts[d]; ++k)
             place(sq + k * kDirections[d]);
 }
 
-inline void playMove(Board& b, int sq, std::uint8_t player, std::uint8_t opponent) {
-    playMove(b, sq, player, opponent, [&b, player](int i) { b[i] = player; });
+inline void jouerCoup(Board& b, int sq, std::uint8_t player, std::uint8_t opponent) {
+    jouerCoup(b, sq, player, opponent, [&b, player](int i) { b[i] = player; });
 }
 
 // Static rating from the player's side: positional weights (one table while the four corners are
 // empty, another once a corner is taken); 32000 when the opponent has no disc left.
-int evaluate(const Board& b, std::uint8_t player, std::uint8_t opponent);
+int evaluer(const Board& b, std::uint8_t player, std::uint8_t opponent);
 
 // Rating of a finished game once every empty square has been given to a: d + 32000 when a leads
 // by d, d - 32000 when behind, 0 for a draw. Only counts; the caller fills the board.
-int finalScore(const Board& b, std::uint8_t a, std::uint8_t other);
+int scoreFinal(const Board& b, std::uint8_t a, std::uint8_t other);
 
-int discCount(const Board& b, std::uint8_t side);
+int nombrePions(const Board& b, std::uint8_t side);
 
 } // namespace otello

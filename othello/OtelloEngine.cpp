@@ -4,7 +4,7 @@
 // and best moves in fixed arrays, so that one step never allocates: a step either finds the next
 // legal square of the level and goes one level deeper with it, or rates a leaf, or finishes the
 // level; values climb back through ReturnValue.
-#include "OtelloEngine.h"
+#include "othello/OtelloEngine.h"
 
 using namespace otello;
 
@@ -13,12 +13,12 @@ constexpr int kNone = kMoveCount; // "no best move yet" in the per-level best po
 constexpr int kWindow = 32767;
 } // namespace
 
-OtelloEngine::OtelloEngine(OtelloListener* listener) : m_listener(listener) {
-    setSkill(TSkill::skBeginner);
+OtelloEngine::OtelloEngine(OtelloEcouteur* listener) : m_listener(listener) {
+    definirNiveau(TSkill::skBeginner);
     NewGame();
 }
 
-int OtelloEngine::depthOf(TSkill skill) {
+int OtelloEngine::profondeurDe(TSkill skill) {
     switch (skill) {
     case TSkill::skBeginner:
         return 1;
@@ -32,9 +32,9 @@ int OtelloEngine::depthOf(TSkill skill) {
     return 1;
 }
 
-void OtelloEngine::setSkill(TSkill skill) {
+void OtelloEngine::definirNiveau(TSkill skill) {
     m_skill = skill;
-    m_depth = depthOf(skill);
+    m_depth = profondeurDe(skill);
 }
 
 void OtelloEngine::NewGame() {
@@ -42,13 +42,13 @@ void OtelloEngine::NewGame() {
     m_hintMode = false;
     // A search abandoned here may have left a deep level; the next one must start from the real board.
     Level = 0;
-    m_boards[0] = initialBoard();
+    m_boards[0] = plateauInitial();
     m_placedCount = 0;
 }
 
-bool OtelloEngine::setPosition(std::string_view rows) {
+bool OtelloEngine::definirPosition(std::string_view rows) {
     Board b;
-    if (!parseBoard(rows, b))
+    if (!lirePlateau(rows, b))
         return false;
     NewGame();
     m_boards[0] = b;
@@ -56,11 +56,11 @@ bool OtelloEngine::setPosition(std::string_view rows) {
 }
 
 std::uint8_t OtelloEngine::square(int x, int y) const {
-    return onBoard(x, y) ? m_boards[0][index(x, y)] : kFrame;
+    return surPlateau(x, y) ? m_boards[0][indice(x, y)] : kFrame;
 }
 
-bool OtelloEngine::isLegal(int x, int y, std::uint8_t side) const {
-    return onBoard(x, y) && otello::isLegal(m_boards[0], index(x, y), side, adversary(side));
+bool OtelloEngine::estLegal(int x, int y, std::uint8_t side) const {
+    return surPlateau(x, y) && otello::estLegal(m_boards[0], indice(x, y), side, adversaire(side));
 }
 
 // The machine moves at the even levels of its own search, the human at the even levels of a hint.
@@ -69,7 +69,7 @@ std::uint8_t OtelloEngine::sideToMove(int level) const {
 }
 
 bool OtelloEngine::LegalMove() const {
-    return otello::isLegal(m_boards[Level], m_square, m_player, m_opponent);
+    return otello::estLegal(m_boards[Level], m_square, m_player, m_opponent);
 }
 
 bool OtelloEngine::HasMove(std::uint8_t p, std::uint8_t q) {
@@ -88,7 +88,7 @@ void OtelloEngine::place(int sq, std::uint8_t side) {
     if (Level == 0) {
         ++m_placedCount;
         if (m_listener)
-            m_listener->onSquareChanged(column(sq), row(sq));
+            m_listener->caseChangee(colonne(sq), ligne(sq));
     }
 }
 
@@ -96,24 +96,24 @@ void OtelloEngine::place(int sq, std::uint8_t side) {
 void OtelloEngine::PlayMove() {
     const std::uint8_t p = m_player;
     if (Level == 0)
-        playMove(m_boards[0], m_square, p, m_opponent, [this, p](int i) { place(i, p); });
+        jouerCoup(m_boards[0], m_square, p, m_opponent, [this, p](int i) { place(i, p); });
     else
-        playMove(m_boards[Level], m_square, p, m_opponent);
+        jouerCoup(m_boards[Level], m_square, p, m_opponent);
 }
 
 int OtelloEngine::Evaluate() const {
-    return evaluate(m_boards[Level], m_player, m_opponent);
+    return evaluer(m_boards[Level], m_player, m_opponent);
 }
 
 int OtelloEngine::FinalCount(std::uint8_t a, std::uint8_t b) {
     for (int y = 1; y <= 8; ++y)
         for (int x = 1; x <= 8; ++x)
-            if (m_boards[Level][index(x, y)] == kEmpty)
-                place(index(x, y), a);
-    return finalScore(m_boards[Level], a, b);
+            if (m_boards[Level][indice(x, y)] == kEmpty)
+                place(indice(x, y), a);
+    return scoreFinal(m_boards[Level], a, b);
 }
 
-void OtelloEngine::startSearch(bool hintMode) {
+void OtelloEngine::lancerRecherche(bool hintMode) {
     m_hintMode = hintMode;
     m_best[0] = kNone;
     MoveIndex = 0;
@@ -128,9 +128,9 @@ void OtelloEngine::ComputerTurn() {
         return;
     Level = 0;
     if (HasMove(kMachine, kHuman)) {
-        startSearch(false);
+        lancerRecherche(false);
         if (m_listener)
-            m_listener->onThink();
+            m_listener->reflechit();
     } else if (!HasMove(kHuman, kMachine)) {
         GameOver();
     }
@@ -141,16 +141,16 @@ void OtelloEngine::Hint() {
     if (m_thinking)
         return;
     Level = 0;
-    startSearch(true);
+    lancerRecherche(true);
 }
 
-bool OtelloEngine::playHuman(int x, int y) {
-    if (m_thinking || !onBoard(x, y))
+bool OtelloEngine::jouerHumain(int x, int y) {
+    if (m_thinking || !surPlateau(x, y))
         return false;
     Level = 0;
     m_player = kHuman;
     m_opponent = kMachine;
-    m_square = index(x, y);
+    m_square = indice(x, y);
     if (!LegalMove())
         return false;
     PlayMove();
@@ -162,7 +162,7 @@ bool OtelloEngine::ThinkStep() {
     if (!m_thinking)
         return false;
     m_player = sideToMove(Level);
-    m_opponent = adversary(m_player);
+    m_opponent = adversaire(m_player);
     const Board& b = m_boards[Level];
     for (;;) {
         if (MoveIndex >= kMoveCount) {
@@ -170,7 +170,7 @@ bool OtelloEngine::ThinkStep() {
             return m_thinking;
         }
         m_square = kMoveOrder[MoveIndex++];
-        if (otello::isLegal(b, m_square, m_player, m_opponent))
+        if (otello::estLegal(b, m_square, m_player, m_opponent))
             break;
     }
     if (Level >= m_depth) {
@@ -213,7 +213,7 @@ void OtelloEngine::LevelDone() {
     if (Level > 0) {
         // A level hands back the rating of its own board; its moves only act through cut-offs.
         const std::uint8_t side = sideToMove(Level);
-        const std::uint8_t other = adversary(side);
+        const std::uint8_t other = adversaire(side);
         const int v = HasMove(other, side) ? Evaluate() : FinalCount(other, side);
         ReturnValue(v);
         return;
@@ -221,23 +221,23 @@ void OtelloEngine::LevelDone() {
     m_thinking = false;
     if (m_best[0] == kNone) {
         if (m_listener)
-            m_listener->onNoMove();
+            m_listener->aucunCoup();
         return;
     }
     m_square = kMoveOrder[m_best[0]];
     if (m_hintMode) {
         if (m_listener)
-            m_listener->onHint(column(m_square), row(m_square));
+            m_listener->conseil(colonne(m_square), ligne(m_square));
         return;
     }
     m_player = kMachine;
     m_opponent = kHuman;
     PlayMove();
     if (m_listener)
-        m_listener->onMachineMove(column(m_square), row(m_square));
+        m_listener->coupMachine(colonne(m_square), ligne(m_square));
     if (HasMove(kHuman, kMachine)) {
         if (m_listener)
-            m_listener->onPlay();
+            m_listener->aJoue();
     } else {
         // The human must pass: the machine moves again, or the game is over.
         ComputerTurn();
@@ -250,7 +250,7 @@ void OtelloEngine::GameOver() {
     if (!m_listener)
         return;
     if (v < 0)
-        m_listener->onLost();
+        m_listener->perdu();
     else
-        m_listener->onWin();
+        m_listener->gagne();
 }

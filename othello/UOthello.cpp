@@ -1,8 +1,8 @@
 // The Othello window.
-#include "UOthello.h"
+#include "othello/UOthello.h"
 
-#include "Otello.h"
-#include "ULangageDefaut.h"
+#include "core/ULangageDefaut.h"
+#include "othello/Otello.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,7 +75,7 @@ TForm_Othello::TForm_Othello(QWidget* parent) : TForm_Bavardin(QStringLiteral("F
     ajouterNiveau(niveau, "MenuItem_Novice", QStringLiteral("&Novice"), 1);
     ajouterNiveau(niveau, "MenuItem_Expert", QStringLiteral("&Expert"), 2);
     ajouterNiveau(niveau, "MenuItem_Maitre", QStringLiteral("&Maître"), 3);
-    m_plateau->setSkill(TSkill::skBeginner);
+    m_plateau->definirNiveau(TSkill::skBeginner);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -102,7 +102,7 @@ QAction* TForm_Othello::ajouterNiveau(QMenu* menu, const char* nom, const QStrin
 
 // The exclusive group unticks the previous skill's item.
 void TForm_Othello::choisirNiveau(QAction* item) {
-    m_plateau->setSkill(static_cast<TSkill>(item->data().toInt()));
+    m_plateau->definirNiveau(static_cast<TSkill>(item->data().toInt()));
     item->setChecked(true);
 }
 

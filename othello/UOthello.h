@@ -2,7 +2,7 @@
 // machine's search and the status texts of the game. Each window plays its own game.
 #pragma once
 
-#include "UFormBavardin.h"
+#include "shell/base/UFormBavardin.h"
 
 class QAction;
 class QActionGroup;
@@ -14,7 +14,7 @@ class TForm_Othello final : public TForm_Bavardin {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm_Othello)
 
-  public:
+public:
     explicit TForm_Othello(QWidget* parent = nullptr);
     ~TForm_Othello() override;
 
@@ -23,10 +23,10 @@ class TForm_Othello final : public TForm_Bavardin {
     // The timer's tick: advances the machine's search.
     void TimerTimer();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     QAction* ajouterNiveau(QMenu* menu, const char* nom, const QString& texte, int tag);
     void choisirNiveau(QAction* item);
     void Passer();

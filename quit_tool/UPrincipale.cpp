@@ -1,6 +1,7 @@
-#include "UPrincipale.h"
+#include "quit_tool/UPrincipale.h"
 
-#include "UUtils.h"
+#include "core/Cp1252.h"
+#include "shell/base/UUtils.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -10,8 +11,8 @@ constexpr quint16 portPresence = 776;
 }
 
 QByteArray DatagrammeQuitter(const QString& nomOrdinateur) {
-    // Host names are ASCII; toLatin1 turns anything beyond Latin-1 into '?'.
-    return QByteArrayLiteral("QUITTER,") + nomOrdinateur.toLatin1() + QByteArrayLiteral(",CHEF,0");
+    // The same single-byte text as every datagram of Bavardin.
+    return QByteArrayLiteral("QUITTER,") + cp1252::encode(nomOrdinateur) + QByteArrayLiteral(",CHEF,0");
 }
 
 bool DiffuserQuitterLocal() {

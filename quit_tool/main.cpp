@@ -1,5 +1,5 @@
 // BavardinQuit: one broadcast, then the end. No window, no message, always exit code 0.
-#include "UPrincipale.h"
+#include "quit_tool/UPrincipale.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "BavardinReg.h"
+#include "regtool/BavardinReg.h"
 
-#include "Cp1252.h"
-#include "Registre.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Registre.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
 
 #include <QFileInfo>
 
@@ -18,7 +18,8 @@ constexpr char kAide[] =
     "Les clés s'écrivent comme dans un fichier REGEDIT4, par exemple\n"
     "  HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin\\Initial\n"
     "\n"
-    "  export FICHIER [CLE]            écrit la clé (par défaut HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin)\n"
+    "  export FICHIER [CLE]            écrit la clé (par défaut "
+    "HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin)\n"
     "                                  et ses sous-clés dans FICHIER au format REGEDIT4\n"
     "  import FICHIER                  écrit dans les réglages les clés et valeurs d'un fichier REGEDIT4\n"
     "  get CLE NOM                     affiche la valeur NOM de CLE (\"\" désigne la valeur par défaut)\n"
@@ -47,7 +48,9 @@ std::optional<Cle> lireCle(const QString& texte) {
     return Cle{*racine, s < 0 ? QStringLiteral("\\") : t.mid(s)};
 }
 
-void ecrire(std::FILE* f, const QString& texte) { std::fputs(texte.toLocal8Bit().constData(), f); }
+void ecrire(std::FILE* f, const QString& texte) {
+    std::fputs(texte.toLocal8Bit().constData(), f);
+}
 
 int usage(std::FILE* err, const char* pourquoi) {
     std::fprintf(err, "BavardinReg : %s\n%s", pourquoi, kUsage);
@@ -60,7 +63,8 @@ int ExecuterBavardinReg(const QStringList& a, std::FILE* out, std::FILE* err) {
     if (a.isEmpty())
         return usage(err, "il manque la commande.");
     const QString verbe = a[0];
-    if (verbe == QStringLiteral("--help") || verbe == QStringLiteral("-h") || verbe == QStringLiteral("help")) {
+    if (verbe == QStringLiteral("--help") || verbe == QStringLiteral("-h") ||
+        verbe == QStringLiteral("help")) {
         std::fputs(kAide, out);
         std::fputs(kUsage, out);
         return 0;
@@ -85,14 +89,16 @@ int ExecuterBavardinReg(const QStringList& a, std::FILE* out, std::FILE* err) {
     if (verbe != QStringLiteral("import") && a.size() > indexCle) {
         cle = lireCle(a[indexCle]);
         if (!cle)
-            return usage(err, "clé incorrecte : elle doit commencer par HKEY_CURRENT_USER ou une autre racine.");
+            return usage(err,
+                         "clé incorrecte : elle doit commencer par HKEY_CURRENT_USER ou une autre racine.");
     }
     qint32 entier = 0;
     if (verbe == QStringLiteral("set")) {
         if (a[3] == QStringLiteral("dword")) {
             bool ok = false;
-            const qlonglong v = a[4].startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? a[4].mid(2).toLongLong(&ok, 16)
-                                                                                               : a[4].toLongLong(&ok, 10);
+            const qlonglong v = a[4].startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)
+                                    ? a[4].mid(2).toLongLong(&ok, 16)
+                                    : a[4].toLongLong(&ok, 10);
             if (!ok || v < INT32_MIN || v > UINT32_MAX)
                 return usage(err, "valeur dword incorrecte.");
             entier = static_cast<qint32>(static_cast<quint32>(v));
@@ -107,10 +113,12 @@ int ExecuterBavardinReg(const QStringList& a, std::FILE* out, std::FILE* err) {
 
     try {
         TContexte ctx(QStringLiteral("Bavardin"));
-        ctx.definirAfficheur([err](const QString& m) { ecrire(err, QStringLiteral("BavardinReg : ") + m + u'\n'); });
+        ctx.definirAfficheur(
+            [err](const QString& m) { ecrire(err, QStringLiteral("BavardinReg : ") + m + u'\n'); });
         TRegistre reg(ctx.base());
         if (verbe == QStringLiteral("export")) {
-            const Cle c = cle.value_or(Cle{Racine::CurrentUser, QStringLiteral("\\Software\\Quidam\\Bavardin")});
+            const Cle c =
+                cle.value_or(Cle{Racine::CurrentUser, QStringLiteral("\\Software\\Quidam\\Bavardin")});
             reg.RootKey = c.racine;
             if (!reg.KeyExists(c.chemin)) {
                 ecrire(err, QStringLiteral("BavardinReg : clé absente : %1\n").arg(a.value(2, c.chemin)));

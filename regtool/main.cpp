@@ -1,4 +1,4 @@
-#include "BavardinReg.h"
+#include "regtool/BavardinReg.h"
 
 #include <QCoreApplication>
 

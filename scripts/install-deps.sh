@@ -9,8 +9,8 @@ paquets=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-multimedia-dev qt6-qpa-plugins
   libgl-dev libsqlite3-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  python3 iproute2 util-linux procps libcap2-bin shared-mime-info
+  clang libclang-rt-14-dev clang-format
+  python3 iproute2 util-linux mount procps libcap2-bin shared-mime-info dbus-daemon
   fonts-dejavu-core
 )
 # Nothing to fetch when every package is there already (also works without a network).

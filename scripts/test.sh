@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs everything, builds, and runs the whole test suite: the normal build, then the build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# Installs everything, checks the house style, builds, and runs the whole test suite: the normal
+# build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for a bounded time.
 # Tests that start the program make a network namespace for each run and need root; without
 # root they are skipped and say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== house style (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and tests"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo

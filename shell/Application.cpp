@@ -1,16 +1,9 @@
-#include "Application.h"
+#include "shell/Application.h"
 
-#include "Boites.h"
-#include "Erreurs.h"
-
-#include <cstdio>
+#include "core/Erreurs.h"
+#include "shell/base/RapportErreur.h"
 
 TApplicationBavardin::TApplicationBavardin(int& argc, char** argv) : QApplication(argc, argv) {}
-
-void TApplicationBavardin::RapportErreur(const QString& message) {
-    std::fprintf(stderr, "Bavardin : %s\n", message.toLocal8Bit().constData());
-    BoiteNonModale(nullptr, QMessageBox::Critical, message, QStringLiteral("_RapportErreur"));
-}
 
 bool TApplicationBavardin::notify(QObject* receveur, QEvent* e) {
     try {

@@ -1,17 +1,19 @@
-#include "Demarrage.h"
+#include "shell/Demarrage.h"
 
-#include "Application.h"
-#include "FenetresQt.h"
-#include "FinSession.h"
-#include "JustOne.h"
-#include "PointUDP.h"
-#include "U_Principale.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "Ucontexte.h"
+#include "core/Reglages.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "messaging/PointUDP.h"
+#include "shell/Application.h"
+#include "shell/FinSession.h"
+#include "shell/JustOne.h"
+#include "shell/Pilote.h"
+#include "shell/U_Principale.h"
+#include "shell/base/FenetresQt.h"
+#include "shell/base/RapportErreur.h"
 
 #include <QFileInfo>
-#include <QSessionManager>
 #include <cstdio>
 #include <memory>
 
@@ -25,20 +27,32 @@ namespace {
 int demarrer(TApplicationBavardin& app) {
     // 1. One instance per logon, before any setting or network use.
     JustOne instance(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
-    if (!instance.premiereInstance())
+    switch (instance.premiereInstance()) {
+    case JustOne::Resultat::Autre:
         return 0;
+    case JustOne::Resultat::Refus:
+        std::fprintf(stderr,
+                     "Bavardin ne peut pas démarrer : %s. Sans dossier privé, il ne peut pas s'assurer "
+                     "d'être seul.\n",
+                     instance.erreur().toLocal8Bit().constData());
+        return 3;
+    case JustOne::Resultat::Premiere:
+        break;
+    }
     // 2. A tray program: closing its last window does not end it.
     app.setQuitOnLastWindowClosed(false);
     // 3. The language in force, then the defaults for what it leaves out.
     Traduction().definirFenetres(std::make_unique<FenetresQt>());
-    SansInterruption([] { Traduction().ChoisirLangage(Contexte().LireChaineInitiale(QStringLiteral("Langage"))); });
+    SansInterruption([] { Traduction().ChoisirLangage(reglages::Langage.lire()); });
     EnregistrerTextesDefaut();
     // 4.
     app.setApplicationDisplayName(QStringLiteral("Bavardin v2.6"));
     // 5.
     auto principale = std::make_unique<TForm_Principale>();
-    QObject::connect(&instance, &JustOne::premierPlanDemande, principale.get(), &TForm_Principale::PremierPlan);
-    instance.definirRepondeur([p = principale.get()](const QByteArray& r) { return p->repondre(r); });
+    TPilote pilote(*principale, TPilote::demandeParEnvironnement());
+    QObject::connect(&instance, &JustOne::premierPlanDemande, principale.get(),
+                     &TForm_Principale::PremierPlan);
+    instance.definirRepondeur([&pilote](const QByteArray& ligne) { return pilote.repondre(ligne); });
     // 6.
     SansInterruption([&] { principale->ControleDemarrage(); });
     // 7. The long-lived windows: the messaging window opens the presence endpoint.
@@ -48,15 +62,15 @@ int demarrer(TApplicationBavardin& app) {
     // 9.
     principale->FinDemarrage();
 
-    // The end of the desktop logon stops the program like "Quitter".
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, principale.get(),
-                     [p = principale.get()](QSessionManager&) { p->Quitter(); });
+    // SIGTERM, SIGHUP and SIGINT end the logon like "Quitter"; the session's own logout quits
+    // the application, which the main window hears too.
     FinSession finSession;
     QObject::connect(&finSession, &FinSession::finDemandee, principale.get(), &TForm_Principale::Quitter);
 
     // 10.
     const int code = app.exec();
     // Windows go first: they may still save into the store, released last.
+    instance.definirRepondeur({});
     principale.reset();
     return code;
 }
@@ -69,6 +83,8 @@ int LancerBavardin(int argc, char** argv) {
                              "(DISPLAY et WAYLAND_DISPLAY sont vides).\n");
         return 2;
     }
+    // Qt's own dialogs everywhere: the same look on every desktop, and reachable by the driver.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TApplicationBavardin app(argc, argv);
     int code = 0;
     try {

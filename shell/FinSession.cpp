@@ -1,4 +1,4 @@
-#include "FinSession.h"
+#include "shell/FinSession.h"
 
 #include <QSocketNotifier>
 #include <csignal>

@@ -1,35 +1,53 @@
 // One Bavardin per logon: a lock file in the user's runtime folder, and a local socket through
-// which a second start asks the running one to come forward.
+// which a second start asks the running one to come forward and tests read the program's state.
+// The socket speaks lines: each request line gets its answer lines, then "ok" or
+// "erreur<TAB>text". Only the same user can reach it.
 #pragma once
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 class JustOne final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JustOne)
 
 public:
+    enum class Resultat { Premiere, Autre, Refus };
+    // Answers one request line (without its end) with the whole answer, final line included.
+    using Repondeur = std::function<QByteArray(const QByteArray& ligne)>;
+
     // nom: the executable's name in capitals ("BAVARDIN").
     explicit JustOne(const QString& nom, QObject* parent = nullptr);
     ~JustOne() override;
 
-    // True when this process is the only one; otherwise it has told the running one.
-    bool premiereInstance();
-    static QString dossierExecution();
-    // Answers the status requests of the local socket ("connectes", "machines").
-    void definirRepondeur(std::function<QByteArray(const QByteArray&)> repondeur) { m_repondeur = std::move(repondeur); }
+    // Premiere when this process is the only one; Autre when another runs (and was told);
+    // Refus when no private runtime folder could be had (see erreur()).
+    Resultat premiereInstance();
+    QString erreur() const { return m_erreur; }
+
+    // $XDG_RUNTIME_DIR when it is a folder of ours that nobody else may enter, otherwise
+    // <temporary folder>/bavardin-<uid>, created 0700 and refused unless it is ours and private.
+    // Nothing, with the reason, when neither can be had.
+    static std::optional<QString> dossierExecution(QString* erreur = nullptr);
+
+    void definirRepondeur(Repondeur repondeur) { m_repondeur = std::move(repondeur); }
 
 signals:
     void premierPlanDemande();
 
 private:
+    void servir(QLocalSocket* s);
+
     QString m_nom;
+    QString m_erreur;
     std::unique_ptr<QLockFile> m_verrou;
     QLocalServer* m_serveur = nullptr;
-    std::function<QByteArray(const QByteArray&)> m_repondeur;
+    Repondeur m_repondeur;
 };

@@ -1,9 +1,9 @@
-#include "TypesFichiers.h"
+#include "shell/TypesFichiers.h"
 
-#include "Registre.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Registre.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "shell/base/UUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,18 +1,19 @@
-#include "U_Principale.h"
+#include "shell/U_Principale.h"
 
-#include "Application.h"
-#include "Boites.h"
-#include "Bureau.h"
-#include "MenuBarre.h"
-#include "MessagesPostes.h"
-#include "Son.h"
-#include "TypesFichiers.h"
-#include "UChat.h"
-#include "ULangageDefaut.h"
-#include "UOthello.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Reglages.h"
+#include "core/ULangageDefaut.h"
+#include "messaging/UChat.h"
+#include "othello/UOthello.h"
+#include "shell/TypesFichiers.h"
+#include "shell/ZoneNotification.h"
+#include "shell/base/Boites.h"
+#include "shell/base/Bureau.h"
+#include "shell/base/MenuBarre.h"
+#include "shell/base/MessagesPostes.h"
+#include "shell/base/RapportErreur.h"
+#include "shell/base/SectionMenu.h"
+#include "shell/base/Son.h"
+#include "shell/base/UUtils.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,67 +21,12 @@
 
 namespace {
 
-struct ElementMenu {
-    const char* nom;   // empty for a separator
-    const char* texte; // for a submenu, its title
-    int niveau;        // 0 top level, 1 inside the last submenu
-    bool sousMenu;
+// The message each single-instance window posts when it closes.
+constexpr std::pair<MessagePoste, FenetreUnique> kFins[] = {
+    {WM_FIN_HORLOGE, FenetreUnique::Horloge},         {WM_FIN_FORUM, FenetreUnique::Forum},
+    {WM_FIN_PREFERENCES, FenetreUnique::Preferences}, {WM_FIN_TELEPHONE, FenetreUnique::Telephone},
+    {WM_FIN_APROPOS, FenetreUnique::Apropos},         {WM_FIN_CALENDRIER, FenetreUnique::Calendrier},
 };
-
-// The fixed tray menu, top to bottom; the people section goes above "_N7".
-constexpr ElementMenu kMenu[] = {
-    {"_N7", nullptr, 0, false},
-    {"PopupMenu_EnvoiMultiple", "Envoi multiple...", 0, false},
-    {"_N8", nullptr, 0, false},
-    {"PopupMenu_Messagerie", "Chat : Lire les messages", 0, false},
-    {"PopupMenu_Forum", "Forum : Ouvrir le forum", 0, false},
-    {"PopupMenu_Courrier", "EMail", 0, true},
-    {"PopupMenu_Telephone", "Téléphone : Saisir et lister", 0, false},
-    {"PopupMenu_postIt", "Post-It", 0, true},
-    {"PopupMenu_ProchaineEcheance", "Evènements", 0, false},
-    {"_N9", nullptr, 0, false},
-    {"PopupMenu_Configuration", "Configuration", 0, true},
-    {"PopupMenu_Actualiserlesconnects", "Actualiser les connectés", 1, false},
-    {"_N2", nullptr, 1, false},
-    {"OuvrirleLogerror1", "Ouvrir le fichier des anomalies", 1, false},
-    {"Effacerlesmessagesdesanomalies1", "Effacer les messages d'anomalies", 1, false},
-    {"_N5", nullptr, 1, false},
-    {"PopupMenu_Importer", "Importer les données d'Bavardin", 1, false},
-    {"PopupMenu_Exporter", "Exporter les données d'Bavardin", 1, false},
-    {"N2", nullptr, 1, false},
-    {"Forcerlamisejourdelapplication1", "Mise à jour manuelle de l'application", 1, false},
-    {"_N13", nullptr, 1, false},
-    {"PopupMenu_Panneaudeconfiguration", "Panneau de configuration...", 1, false},
-    {"PopupMenu_AProposde", "En plus...", 0, true},
-    {"PopupMenu_ModeRepondeur", "Mode répondeur", 1, false},
-    {"_N3", nullptr, 1, false},
-    {"Calendrier1", "Calendrier...", 1, false},
-    {"Horloge1", "Horloge...", 1, false},
-    {"N1", nullptr, 1, false},
-    {"PopupMenu_JeuxOthello", "Othellbavardin...", 1, false},
-    {"_PopupMenu_Apropos", "A Propos de...", 1, false},
-    {"_PopupMenu_Administrateur", "Administrateur système", 0, true},
-    {"Envoyerunmessageanonyme1", "Envoyer un message anonyme", 1, false},
-    {"N3", nullptr, 1, false},
-    {"_PopupMenu_sauver", "Sauver les captions", 1, false},
-    {"_PopupMenu_Virerquelquun", "Virer quelqu'un", 1, false},
-    {"_Viderlescachesdesmessages1", "Vider les caches des messages", 1, false},
-    {"_N14", nullptr, 1, false},
-    {"_PopupMenu_ForcerMAJ", "Forcer la mise à jour globale", 1, false},
-    {"_N6", nullptr, 0, false},
-    {"PopupMenu_Quitter", "Quitter", 0, false},
-};
-
-// Commands whose windows and services exist in this build; the others stay hidden.
-bool disponible(QLatin1String nom) {
-    static const QLatin1String dispo[] = {
-        QLatin1String("PopupMenu_Quitter"), QLatin1String("PopupMenu_AProposde"),
-        QLatin1String("_PopupMenu_Administrateur"), QLatin1String("PopupMenu_JeuxOthello")};
-    for (QLatin1String d : dispo)
-        if (d == nom)
-            return true;
-    return false;
-}
 
 QList<QPixmap> chargerPersonnages() {
     const QPixmap bande(QStringLiteral(":/bavardin/personnages.png"));
@@ -91,10 +37,73 @@ QList<QPixmap> chargerPersonnages() {
     return liste;
 }
 
+// A submenu shows when one of its items has something to do.
+bool contientVisible(const QMenu* menu) {
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isVisible())
+            return true;
+    return false;
+}
+
 } // namespace
 
+std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
+    using P = TForm_Principale;
+    // The fixed tray menu, top to bottom; the people section goes above "_N7".
+    static constexpr Commande kCommandes[] = {
+        {"_N7", nullptr, nullptr, nullptr},
+        {"PopupMenu_EnvoiMultiple", "Envoi multiple...", nullptr, nullptr},
+        {"_N8", nullptr, nullptr, nullptr},
+        {"PopupMenu_Messagerie", "Chat : Lire les messages", nullptr, nullptr},
+        {"PopupMenu_Forum", "Forum : Ouvrir le forum", nullptr, nullptr},
+        {"PopupMenu_Courrier", "EMail", nullptr, nullptr, true},
+        {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, nullptr},
+        {"PopupMenu_postIt", "Post-It", nullptr, nullptr, true},
+        {"PopupMenu_ProchaineEcheance", "Evènements", nullptr, nullptr},
+        {"_N9", nullptr, nullptr, nullptr},
+        {"PopupMenu_Configuration", "Configuration", nullptr, nullptr, true},
+        {"PopupMenu_Actualiserlesconnects", "Actualiser les connectés", "PopupMenu_Configuration",
+         &P::ActualiserConnectes},
+        {"_N2", nullptr, "PopupMenu_Configuration", nullptr},
+        {"OuvrirleLogerror1", "Ouvrir le fichier des anomalies", "PopupMenu_Configuration", nullptr},
+        {"Effacerlesmessagesdesanomalies1", "Effacer les messages d'anomalies", "PopupMenu_Configuration",
+         nullptr},
+        {"_N5", nullptr, "PopupMenu_Configuration", nullptr},
+        {"PopupMenu_Importer", "Importer les données d'Bavardin", "PopupMenu_Configuration", nullptr},
+        {"PopupMenu_Exporter", "Exporter les données d'Bavardin", "PopupMenu_Configuration", nullptr},
+        {"N2", nullptr, "PopupMenu_Configuration", nullptr},
+        {"Forcerlamisejourdelapplication1", "Mise à jour manuelle de l'application",
+         "PopupMenu_Configuration", nullptr},
+        {"_N13", nullptr, "PopupMenu_Configuration", nullptr},
+        {"PopupMenu_Panneaudeconfiguration", "Panneau de configuration...", "PopupMenu_Configuration",
+         nullptr},
+        {"PopupMenu_AProposde", "En plus...", nullptr, nullptr, true},
+        {"PopupMenu_ModeRepondeur", "Mode répondeur", "PopupMenu_AProposde", &P::BasculerRepondeur, false,
+         true},
+        {"_N3", nullptr, "PopupMenu_AProposde", nullptr},
+        {"Calendrier1", "Calendrier...", "PopupMenu_AProposde", nullptr},
+        {"Horloge1", "Horloge...", "PopupMenu_AProposde", nullptr},
+        {"N1", nullptr, "PopupMenu_AProposde", nullptr},
+        {"PopupMenu_JeuxOthello", "Othellbavardin...", "PopupMenu_AProposde", &P::OuvrirOthello},
+        {"_PopupMenu_Apropos", "A Propos de...", "PopupMenu_AProposde", nullptr},
+        {"_PopupMenu_Administrateur", "Administrateur système", nullptr, nullptr, true},
+        {"Envoyerunmessageanonyme1", "Envoyer un message anonyme", "_PopupMenu_Administrateur", nullptr},
+        {"N3", nullptr, "_PopupMenu_Administrateur", nullptr},
+        {"_PopupMenu_sauver", "Sauver les captions", "_PopupMenu_Administrateur", nullptr},
+        {"_PopupMenu_Virerquelquun", "Virer quelqu'un", "_PopupMenu_Administrateur", nullptr},
+        {"_Viderlescachesdesmessages1", "Vider les caches des messages", "_PopupMenu_Administrateur",
+         &P::ViderCachesMessages},
+        {"_N14", nullptr, "_PopupMenu_Administrateur", nullptr},
+        {"_PopupMenu_ForcerMAJ", "Forcer la mise à jour globale", "_PopupMenu_Administrateur", nullptr},
+        {"_N6", nullptr, nullptr, nullptr},
+        {"PopupMenu_Quitter", "Quitter", nullptr, &P::Quitter},
+    };
+    return kCommandes;
+}
+
 TForm_Principale::TForm_Principale(QWidget* parent)
-    : TForm_Bavardin(QStringLiteral("Form_Principale"), parent) {
+    : TForm_Bavardin(QStringLiteral("Form_Principale"), parent),
+      m_zone(std::make_unique<TZoneNotification>()) {
     setWindowTitle(QStringLiteral("Bavardin"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     m_personnages = chargerPersonnages();
@@ -118,69 +127,85 @@ TForm_Principale::TForm_Principale(QWidget* parent)
         m_tray, m_personnages, *this, std::make_unique<TLecteurSon>(), std::make_unique<TBureau>());
     // 8. Captions with the version.
     m_apropos->setText(TexteDe(objectName(), QStringLiteral("stApropos")) + VersionProgramme());
-    m_menu->setCaptionBarre(QStringLiteral("Bavardin ") + VersionCourte());
+    m_menu->definirCaptionBarre(QStringLiteral("Bavardin ") + VersionCourte());
     // 10. The administrator submenu only for administrators.
+    const bool commandesAdmin = m_admin->menuAction()->isVisible();
     m_admin->menuAction()->setVisible(false);
-    SansInterruption([this] {
-        m_admin->menuAction()->setVisible(Contexte().LireBooleenInitial(QStringLiteral("Administrateur_systeme")));
+    SansInterruption([&] {
+        m_admin->menuAction()->setVisible(commandesAdmin && reglages::Administrateur_systeme.lire());
     });
+    // The end of the logon quits the application: it stops in order like "Quitter".
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TForm_Principale::FinDeSession);
 }
 
 TForm_Principale::~TForm_Principale() = default;
 
-QMenu* TForm_Principale::menuTray() {
-    return m_menu;
-}
-
 void TForm_Principale::construireMenu() {
     m_menu = new TMenuBarre(this);
     m_menu->setObjectName(QStringLiteral("BcBarPopupMenu"));
-    QMenu* courant = nullptr;
-    for (const ElementMenu& e : kMenu) {
-        QMenu* cible = e.niveau == 0 ? m_menu : courant;
-        const QLatin1String nom(e.nom);
-        const bool visible = e.niveau == 0 ? disponible(nom) || e.texte == nullptr : true;
-        if (!e.texte) {
-            QAction* s = cible->addSeparator();
-            s->setObjectName(nom);
+    QList<QMenu*> sousMenus;
+    for (const Commande& c : commandes()) {
+        QMenu* cible = m_menu;
+        if (c.parent)
+            for (QMenu* m : std::as_const(sousMenus))
+                if (m->objectName() == QLatin1String(c.parent))
+                    cible = m;
+        const QString nom = QLatin1String(c.nom);
+        if (!c.texte) {
+            cible->addSeparator()->setObjectName(nom);
             continue;
         }
-        const QString texte = QString::fromUtf8(e.texte);
-        if (e.sousMenu) {
-            courant = new QMenu(texte, m_menu);
-            courant->setObjectName(nom);
-            m_menu->addMenu(courant)->setVisible(visible);
+        const QString texte = QString::fromUtf8(c.texte);
+        if (c.sousMenu) {
+            auto* sous = new QMenu(texte, m_menu);
+            sous->setObjectName(nom);
+            cible->addMenu(sous);
+            sousMenus << sous;
             continue;
         }
-        QAction* a = new QAction(texte, this);
+        auto* a = new QAction(texte, this);
         a->setObjectName(nom);
+        a->setCheckable(c.cochable);
+        a->setVisible(c.action != nullptr);
+        if (c.action)
+            connect(a, &QAction::triggered, this, c.action);
         cible->addAction(a);
-        if (e.niveau == 0)
-            a->setVisible(visible);
-        else
-            a->setVisible(disponible(nom));
-        if (nom == QLatin1String("PopupMenu_Quitter"))
-            connect(a, &QAction::triggered, this, &TForm_Principale::Quitter);
-        else if (nom == QLatin1String("PopupMenu_ModeRepondeur")) {
-            a->setCheckable(true);
-            connect(a, &QAction::triggered, this, &TForm_Principale::BasculerRepondeur);
-        } else if (nom == QLatin1String("PopupMenu_JeuxOthello"))
-            connect(a, &QAction::triggered, this, &TForm_Principale::OuvrirOthello);
-        else if (nom == QLatin1String("_PopupMenu_Apropos"))
-            m_apropos = a;
     }
+    for (QMenu* m : std::as_const(sousMenus))
+        m->menuAction()->setVisible(contientVisible(m));
     m_admin = findChild<QMenu*>(QStringLiteral("_PopupMenu_Administrateur"));
+    m_apropos = findChild<QAction*>(QStringLiteral("_PopupMenu_Apropos"));
+    m_repondeur = findChild<QAction*>(QStringLiteral("PopupMenu_ModeRepondeur"));
+    // The people section sits above the first fixed item.
+    m_connectes = std::make_unique<TSectionMenu>(*m_menu, m_menu->actions().value(0));
+    connect(m_menu, &QMenu::aboutToShow, this, &TForm_Principale::AvantMenu);
+}
+
+void TForm_Principale::AvantMenu() {
     // The people section follows the table only when the menu opens after a change.
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        if (ConnectesModifies && m_chat && !m_chat->fermetureEnCours()) {
-            m_chat->ConstruireMenuConnectes();
-            ConnectesModifies = false;
-        }
-    });
+    if (ConnectesModifies && m_chat && !m_chat->fermetureEnCours()) {
+        m_chat->ConstruireMenuConnectes();
+        ConnectesModifies = false;
+    }
+}
+
+void TForm_Principale::afficherConnectes(const QList<EntreeConnecte>& entrees) {
+    m_connectes->vider();
+    for (const EntreeConnecte& e : entrees) {
+        const int machine = e.machine;
+        QAction* a = m_connectes->ajouter(
+            e.texte, QIcon(m_personnages.value(e.image, m_personnages.value(0))), e.image, [this, machine] {
+                if (m_chat && !m_arret)
+                    m_chat->AdresserA(machine);
+            });
+        a->setData(machine);
+    }
 }
 
 void TForm_Principale::CreerFenetres(std::unique_ptr<TPointUDP> pointPresence) {
     m_chat = std::make_unique<TForm_chat>(*this, std::move(pointPresence));
+    connect(m_chat.get(), &TForm_chat::menuConnectes, this, &TForm_Principale::afficherConnectes);
+    connect(m_chat.get(), &TForm_chat::menuConnectesRetire, this, [this] { m_connectes->vider(); });
 }
 
 void TForm_Principale::AnnoncerDemarrage() {
@@ -188,15 +213,10 @@ void TForm_Principale::AnnoncerDemarrage() {
         m_chat->presence().AnnoncerDemarrage();
 }
 
-QByteArray TForm_Principale::repondre(const QByteArray& requete) const {
-    return m_chat ? m_chat->etat(requete) : QByteArray();
-}
-
 void TForm_Principale::BasculerRepondeur() {
-    const bool actif = !Contexte().LireBooleenInitial(QStringLiteral("RepondeurActif"));
-    Contexte().EcrireBooleenInitial(QStringLiteral("RepondeurActif"), actif);
-    if (auto* a = findChild<QAction*>(QStringLiteral("PopupMenu_ModeRepondeur")))
-        a->setChecked(actif);
+    const bool actif = !reglages::RepondeurActif.lire();
+    reglages::RepondeurActif.ecrire(actif);
+    m_repondeur->setChecked(actif);
     ChangerIcone(actif ? 15 : 9);
     if (m_chat)
         m_chat->DiffuserOrdre(actif ? QStringLiteral("REPONDEUR") : QStringLiteral("CONNEXION"));
@@ -208,28 +228,47 @@ void TForm_Principale::OuvrirOthello() {
     jeu->show();
 }
 
+void TForm_Principale::ActualiserConnectes() {
+    if (m_chat && !m_arret)
+        m_chat->presence().ActualiserConnectes();
+}
+
+void TForm_Principale::ViderCachesMessages() {
+    if (m_chat && !m_arret)
+        m_chat->DiffuserOrdre(QStringLiteral("EFFACERMESSAGES"));
+}
+
 void TForm_Principale::ControleDemarrage() {
-    if (Contexte().LireChaineInitiale(QStringLiteral("Chef")).isEmpty())
-        Contexte().EcrireChaineInitiale(QStringLiteral("Chef"), QStringLiteral("PC-QUIDAM"));
+    if (reglages::Chef.lire().isEmpty())
+        reglages::Chef.ecrire(QStringLiteral("PC-QUIDAM"));
 }
 
 void TForm_Principale::FinDemarrage() {
     // 3. Idle icon, unless the previous run left the answering machine on.
     SansInterruption([this] {
-        if (!Contexte().LireBooleenInitial(QStringLiteral("RepondeurActif")))
+        const bool repondeur = reglages::RepondeurActif.lire();
+        m_repondeur->setChecked(repondeur);
+        if (!repondeur)
             ChangerIcone(9);
     });
     // 4. The menu and the double-click become usable only now.
     m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick)
-            m_notifications->TraiterAlerte();
-    });
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason r) { ActivationTray(r); });
+    m_zone->interroger();
     // 7. First start.
     SansInterruption([this] {
-        if (Contexte().LireChaineInitiale(QStringLiteral("PremierDemarrage")).isEmpty())
+        if (reglages::PremierDemarrage.lire().isEmpty())
             afficherBienvenue();
     });
+}
+
+void TForm_Principale::ActivationTray(int raison) {
+    // A StatusNotifier tray (most current panels) reports one activation and never a double
+    // click: there the activation is the user's way to act on a notification.
+    if (raison == QSystemTrayIcon::DoubleClick ||
+        (raison == QSystemTrayIcon::Trigger && m_zone->sansDoubleClic()))
+        m_notifications->TraiterAlerte();
 }
 
 void TForm_Principale::afficherBienvenue() {
@@ -241,9 +280,8 @@ void TForm_Principale::afficherBienvenue() {
                                       "l'image qui vous représentera auprès des autres utilisateurs.\r\n"
                                       "Sélectionnez la dans la liste d'icones qui va s'ouvrir."),
                        QStringLiteral("_BoiteBienvenue"));
-    connect(boite, &QMessageBox::finished, this, [] {
-        Contexte().EcrireChaineInitiale(QStringLiteral("PremierDemarrage"), QStringLiteral("NON"));
-    });
+    connect(boite, &QMessageBox::finished, this,
+            [] { reglages::PremierDemarrage.ecrire(QStringLiteral("NON")); });
 }
 
 void TForm_Principale::PremierPlan() {
@@ -274,28 +312,37 @@ void TForm_Principale::ArreterServices(bool conserverMessages) {
 
 void TForm_Principale::SauverPostItActifs() {
     QStringList titres;
-    for (QWidget* p : ListePostIt)
+    for (QWidget* p : std::as_const(ListePostIt))
         titres << p->windowTitle();
-    Contexte().EcrireListe(titres, QStringLiteral("PostIt"), QStringLiteral("Actifs"));
+    reglages::PostItActifs.ecrire(titres);
 }
 
 void TForm_Principale::FermerTousPostIt() {
-    for (QWidget* p : ListePostIt)
+    for (QWidget* p : std::as_const(ListePostIt))
         p->close();
     QCoreApplication::processEvents();
     ListePostIt.clear();
 }
 
-void TForm_Principale::Quitter() {
+bool TForm_Principale::arreterEnOrdre() {
     if (m_arret)
-        return;
+        return false;
     m_arret = true;
     ArreterServices(false);
-    SansInterruption([] { Contexte().EcrireBooleenInitial(QStringLiteral("RepondeurActif"), false); });
+    SansInterruption([] { reglages::RepondeurActif.ecrire(false); });
     SansInterruption([this] { SauverPostItActifs(); });
     FermerTousPostIt();
     m_tray->hide();
-    QCoreApplication::quit();
+    return true;
+}
+
+void TForm_Principale::Quitter() {
+    if (arreterEnOrdre())
+        QCoreApplication::quit();
+}
+
+void TForm_Principale::FinDeSession() {
+    arreterEnOrdre();
 }
 
 void TForm_Principale::QuitterParOrdre() {
@@ -308,7 +355,13 @@ void TForm_Principale::QuitterParOrdre() {
 }
 
 bool TForm_Principale::event(QEvent* e) {
-    switch (static_cast<int>(e->type())) {
+    const int type = static_cast<int>(e->type());
+    for (const auto& [message, fenetre] : kFins)
+        if (type == message) {
+            marquerOuverte(fenetre, false);
+            return true;
+        }
+    switch (type) {
     case WM_ORDRE_QUITTER:
         QuitterParOrdre();
         return true;
@@ -317,24 +370,6 @@ bool TForm_Principale::event(QEvent* e) {
         return true;
     case WM_FIN_ENVOI:
         m_notifications->FinEnvoi();
-        return true;
-    case WM_FIN_HORLOGE:
-        marquerOuverte(FenetreUnique::Horloge, false);
-        return true;
-    case WM_FIN_FORUM:
-        marquerOuverte(FenetreUnique::Forum, false);
-        return true;
-    case WM_FIN_PREFERENCES:
-        marquerOuverte(FenetreUnique::Preferences, false);
-        return true;
-    case WM_FIN_TELEPHONE:
-        marquerOuverte(FenetreUnique::Telephone, false);
-        return true;
-    case WM_FIN_APROPOS:
-        marquerOuverte(FenetreUnique::Apropos, false);
-        return true;
-    case WM_FIN_CALENDRIER:
-        marquerOuverte(FenetreUnique::Calendrier, false);
         return true;
     default:
         return TForm_Bavardin::event(e);

@@ -1,16 +1,18 @@
-// The hidden main window: tray icon and menu, the bookkeeping of open windows, the posted
-// messages from other windows, and the three ways the program stops.
+// The hidden main window: it owns the tray icon and the tray menu (built from one command table,
+// with the sections rebuilt when it opens), the bookkeeping of open windows, the posted messages
+// from other windows, and the three ways the program stops.
 #pragma once
 
-#include "IPrincipale.h"
-#include "Notifications.h"
-#include "UFormBavardin.h"
+#include "messaging/Presence.h"
+#include "shell/base/IPrincipale.h"
+#include "shell/base/Notifications.h"
+#include "shell/base/UFormBavardin.h"
 
-#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
 #include <memory>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -18,6 +20,8 @@ class QSystemTrayIcon;
 class TMenuBarre;
 class TForm_chat;
 class TPointUDP;
+class TSectionMenu;
+class TZoneNotification;
 
 // The windows whose single instance the main window tracks.
 enum class FenetreUnique { Horloge, Forum, Preferences, Telephone, Apropos, Calendrier };
@@ -37,19 +41,21 @@ public:
     void AnnoncerDemarrage();
     void FinDemarrage();
     TForm_chat* chat() const { return m_chat.get(); }
-    // The answer of the local status socket.
-    QByteArray repondre(const QByteArray& requete) const;
 
     QObject* cibleMessages() override { return this; }
-    QMenu* menuTray() override;
     const QList<QPixmap>& personnages() const override { return m_personnages; }
     void marquerConnectesModifies() override { ConnectesModifies = true; }
     bool forumOuvert() const override { return ouverte(FenetreUnique::Forum); }
+    bool servicesActifs() const override { return !m_arret; }
 
     // Stops the network and timed services in order, letting pending events run in between.
     void ArreterServices(bool conserverMessages);
-    // "Quitter" and the end of the desktop logon.
+    // "Quitter" and the end of the logon (SIGTERM, SIGHUP, SIGINT): the orderly stop, then the
+    // event loop ends.
     void Quitter();
+    // The event loop is ending for another reason (the session's logout quits the application):
+    // the same orderly stop, unless one already ran.
+    void FinDeSession();
     // The network's quit order.
     void QuitterParOrdre();
 
@@ -59,8 +65,17 @@ public:
     void BasculerRepondeur();
     // "Othellbavardin...": each use opens a window of its own.
     void OuvrirOthello();
+    // "Actualiser les connectés".
+    void ActualiserConnectes();
+    // "Vider les caches des messages": every machine, this one included, empties its store.
+    void ViderCachesMessages();
     // Another start of the program in this logon asked for attention.
     void PremierPlan();
+    // What the tray menu does each time it opens, before it shows.
+    void AvantMenu();
+    // What the user's double-click on the tray icon (or the single activation of a tray that
+    // has no double-click) does.
+    void ActivationTray(int raison);
 
     QList<QWidget*> ListePostIt;
     bool ConnectesModifies = false;
@@ -72,6 +87,7 @@ public:
     TMenuBarre* BcBarPopupMenu() const { return m_menu; }
     QMenu* menuAdministrateur() const { return m_admin; }
     const QList<QPixmap>& ImageList_Popup() const { return m_personnages; }
+    TZoneNotification& zoneNotification() const { return *m_zone; }
     // True once a stop has begun: later triggers do nothing.
     bool arretEnCours() const { return m_arret; }
 
@@ -79,6 +95,19 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // One item of the tray menu: its object name (the language files' key), its French caption
+    // (none for a separator), the submenu it sits in, and what it does. An item without a
+    // handler is hidden; a submenu shows when one of its items does.
+    struct Commande {
+        const char* nom;
+        const char* texte;
+        const char* parent;
+        void (TForm_Principale::*action)();
+        bool sousMenu = false;
+        bool cochable = false;
+    };
+    static std::span<const Commande> commandes();
+
     // The windows a notification opens arrive with their subsystems.
     void AfficherMessagesRecus() override {}
     void AfficherMessagerie() override {}
@@ -86,7 +115,10 @@ private:
     void VerifierMessagerieCourante() override {}
 
     void construireMenu();
+    void afficherConnectes(const QList<EntreeConnecte>& entrees);
     void afficherBienvenue();
+    // The orderly stop shared by "Quitter" and the end of the logon; false when one already ran.
+    bool arreterEnOrdre();
     void SauverPostItActifs();
     void FermerTousPostIt();
 
@@ -94,6 +126,9 @@ private:
     TMenuBarre* m_menu = nullptr;
     QMenu* m_admin = nullptr;
     QAction* m_apropos = nullptr;
+    QAction* m_repondeur = nullptr;
+    std::unique_ptr<TSectionMenu> m_connectes;
+    std::unique_ptr<TZoneNotification> m_zone;
     QList<QPixmap> m_personnages;
     // Before m_chat: the messaging window raises notifications until it is gone.
     std::unique_ptr<TNotifications> m_notifications;

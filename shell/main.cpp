@@ -1,3 +1,5 @@
-#include "Demarrage.h"
+#include "shell/Demarrage.h"
 
-int main(int argc, char** argv) { return LancerBavardin(argc, argv); }
+int main(int argc, char** argv) {
+    return LancerBavardin(argc, argv);
+}

@@ -2,16 +2,16 @@
 // by the probe and the benchmarks so that both measure the real step-by-step path.
 #pragma once
 
-#include "OtelloEngine.h"
+#include "othello/OtelloEngine.h"
 
 struct MachineMove {
     int x = 0, y = 0; // 0 when the machine could not move
     long steps = 0;
 };
 
-class MachineMoveWatcher final : public OtelloListener {
-  public:
-    void onMachineMove(int x, int y) override {
+class MachineMoveWatcher final : public OtelloEcouteur {
+public:
+    void coupMachine(int x, int y) override {
         m_moved = true;
         m_x = x;
         m_y = y;
@@ -21,7 +21,7 @@ class MachineMoveWatcher final : public OtelloListener {
     // (a following turn, when the human has to pass, is left pending).
     MachineMove play(OtelloEngine& engine) {
         m_moved = false;
-        engine.setListener(this);
+        engine.definirEcouteur(this);
         engine.ComputerTurn();
         return finish(engine);
     }
@@ -29,9 +29,9 @@ class MachineMoveWatcher final : public OtelloListener {
     // Steps a search that is already running until the machine has played.
     MachineMove finish(OtelloEngine& engine) {
         m_moved = false;
-        engine.setListener(this);
+        engine.definirEcouteur(this);
         MachineMove m;
-        while (!m_moved && engine.isThinking()) {
+        while (!m_moved && engine.enReflexion()) {
             engine.ThinkStep();
             ++m.steps;
         }
@@ -42,7 +42,7 @@ class MachineMoveWatcher final : public OtelloListener {
         return m;
     }
 
-  private:
+private:
     bool m_moved = false;
     int m_x = 0, m_y = 0;
 };

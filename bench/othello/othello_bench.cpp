@@ -1,10 +1,9 @@
 // Othello search speed: ThinkStep calls per second on master searches, and whole games of random
 // play against the master, reporting the worst wall time and the step counts of one machine move.
-#include "MachineMove.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/othello/MachineMove.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -18,19 +17,19 @@ std::vector<Board> machinePositions(int count, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<Board> out;
     while (static_cast<int>(out.size()) < count) {
-        Board b = initialBoard();
+        Board b = plateauInitial();
         const int plies = 1 + 2 * static_cast<int>(rng() % 28);
         std::uint8_t side = kHuman;
         for (int p = 0; p < plies; ++p) {
             std::vector<int> moves;
             for (const std::uint8_t sq : kMoveOrder)
-                if (isLegal(b, sq, side, adversary(side)))
+                if (estLegal(b, sq, side, adversaire(side)))
                     moves.push_back(sq);
             if (!moves.empty())
-                playMove(b, moves[rng() % moves.size()], side, adversary(side));
-            side = adversary(side);
+                jouerCoup(b, moves[rng() % moves.size()], side, adversaire(side));
+            side = adversaire(side);
         }
-        if (firstLegal(b, kMachine, kHuman) >= 0)
+        if (premierLegal(b, kMachine, kHuman) >= 0)
             out.push_back(b);
     }
     return out;
@@ -39,10 +38,10 @@ std::vector<Board> machinePositions(int count, unsigned seed) {
 void BM_ThinkStep(benchmark::State& state) {
     const auto positions = machinePositions(64, 1);
     OtelloEngine engine;
-    engine.setSkill(static_cast<TSkill>(state.range(0)));
+    engine.definirNiveau(static_cast<TSkill>(state.range(0)));
     size_t next = 0;
     auto restart = [&] {
-        engine.setPosition(formatBoard(positions[next++ % positions.size()]));
+        engine.definirPosition(ecrirePlateau(positions[next++ % positions.size()]));
         engine.ComputerTurn();
     };
     restart();
@@ -63,11 +62,11 @@ void BM_MasterGames(benchmark::State& state) {
         for (int g = 0; g < games; ++g) {
             std::mt19937 rng(1000 + g);
             OtelloEngine engine;
-            engine.setSkill(TSkill::skMaster);
+            engine.definirNiveau(TSkill::skMaster);
             MachineMoveWatcher watcher;
-            engine.setListener(&watcher);
+            engine.definirEcouteur(&watcher);
             for (;;) {
-                if (engine.isThinking()) {
+                if (engine.enReflexion()) {
                     const auto t0 = std::chrono::steady_clock::now();
                     const MachineMove m = watcher.finish(engine);
                     const auto t1 = std::chrono::steady_clock::now();
@@ -80,17 +79,17 @@ void BM_MasterGames(benchmark::State& state) {
                 std::vector<int> squares;
                 for (int y = 1; y <= 8; ++y)
                     for (int x = 1; x <= 8; ++x)
-                        if (engine.isLegal(x, y, kHuman))
-                            squares.push_back(index(x, y));
+                        if (engine.estLegal(x, y, kHuman))
+                            squares.push_back(indice(x, y));
                 if (squares.empty()) {
                     // The human passes; the game is over when the machine cannot move either.
                     engine.ComputerTurn();
-                    if (!engine.isThinking())
+                    if (!engine.enReflexion())
                         break;
                     continue;
                 }
                 const int sq = squares[rng() % squares.size()];
-                engine.playHuman(column(sq), row(sq));
+                engine.jouerHumain(colonne(sq), ligne(sq));
             }
         }
     }

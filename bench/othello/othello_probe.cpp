@@ -3,7 +3,7 @@
 // POSITION is 64 characters row by row from the top-left: '.' empty, 'h' human, 'm' machine;
 // SKILL is beginner, novice, expert or master. Blank lines and lines starting with '#' are
 // skipped. A bad line gets an "error:" line and the probe goes on; the exit status is then 1.
-#include "MachineMove.h"
+#include "bench/othello/MachineMove.h"
 
 #include <iostream>
 #include <optional>
@@ -38,13 +38,13 @@ std::string answer(const std::string& line, long number, bool& bad) {
     if (fields.size() != 2)
         return where + "expected POSITION SKILL, got " + std::to_string(fields.size()) + " field(s)";
     OtelloEngine engine;
-    if (!engine.setPosition(fields[0]))
+    if (!engine.definirPosition(fields[0]))
         return where + "POSITION must be 64 characters among '.', 'h' and 'm'";
     const std::optional<TSkill> skill = skillNamed(fields[1]);
     if (!skill)
         return where + "SKILL must be beginner, novice, expert or master, got '" + fields[1] + "'";
     bad = false;
-    engine.setSkill(*skill);
+    engine.definirNiveau(*skill);
     MachineMoveWatcher watcher;
     const MachineMove m = watcher.play(engine);
     if (m.x == 0)

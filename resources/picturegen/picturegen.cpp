@@ -74,7 +74,7 @@ QImage visage(int n) {
     const QColor fond = QColor::fromHsv((n * 47) % 360, 90 + (n % 3) * 50, 235);
     const QColor peau[] = {QColor(255, 220, 185), QColor(230, 185, 140), QColor(180, 130, 90),
                            QColor(120, 80, 55), QColor(250, 235, 120)};
-    const QColor cheveux[] = {QColor(40, 30, 20), QColor(150, 90, 30), QColor(230, 200, 90),
+    const QColor cheveux[] = {QColor(40, 30, 20),  QColor(150, 90, 30),   QColor(230, 200, 90),
                               QColor(200, 60, 30), QColor(160, 160, 160), QColor(60, 60, 200)};
     p.setPen(Qt::NoPen);
     p.setBrush(fond);
@@ -90,14 +90,19 @@ QImage visage(int n) {
     p.setPen(Qt::NoPen);
     p.setBrush(cheveux[(n / 2) % 6]);
     switch ((n / 10) % 4) {
-    case 0: p.drawChord(QRectF(3, 1.5, 10, 7), 0, 180 * 16); break;
-    case 1: p.drawRect(QRectF(3.5, 1.5, 9, 2.5)); break;
+    case 0:
+        p.drawChord(QRectF(3, 1.5, 10, 7), 0, 180 * 16);
+        break;
+    case 1:
+        p.drawRect(QRectF(3.5, 1.5, 9, 2.5));
+        break;
     case 2:
         p.drawChord(QRectF(2.5, 1, 11, 8), 0, 180 * 16);
         p.drawRect(QRectF(2.5, 4.5, 2, 6));
         p.drawRect(QRectF(11.5, 4.5, 2, 6));
         break;
-    default: break; // bald
+    default:
+        break; // bald
     }
     // Eyes
     p.setBrush(QColor(20, 20, 40));
@@ -122,8 +127,12 @@ QImage visage(int n) {
     p.setPen(QPen(QColor(150, 30, 30), 0.9));
     p.setBrush(Qt::NoBrush);
     switch ((n / 7) % 3) {
-    case 0: p.drawArc(QRectF(5.5, 8, 5, 3.5), 200 * 16, 140 * 16); break;
-    case 1: p.drawLine(QPointF(6, 11), QPointF(10, 11)); break;
+    case 0:
+        p.drawArc(QRectF(5.5, 8, 5, 3.5), 200 * 16, 140 * 16);
+        break;
+    case 1:
+        p.drawLine(QPointF(6, 11), QPointF(10, 11));
+        break;
     default:
         p.setBrush(QColor(150, 30, 30));
         p.drawEllipse(QRectF(7, 10, 2, 2));
@@ -152,7 +161,8 @@ QImage visage(int n) {
         p.setPen(QPen(QColor(90, 60, 30), 1.0));
         p.drawLine(QPointF(6, 12.6), QPointF(10, 12.6));
         break;
-    default: break;
+    default:
+        break;
     }
     return img;
 }
@@ -184,8 +194,8 @@ QImage icone(int code, int s) {
         p.scale(s / 16.0, s / 16.0);
         p.setPen(QPen(QColor(120, 60, 0), 0.8));
         p.setBrush(QColor(255, 160, 20));
-        p.drawPolygon(QPolygonF({QPointF(9, 6), QPointF(15, 6), QPointF(12, 11), QPointF(15, 16), QPointF(9, 16),
-                                 QPointF(12, 11)}));
+        p.drawPolygon(QPolygonF({QPointF(9, 6), QPointF(15, 6), QPointF(12, 11), QPointF(15, 16),
+                                 QPointF(9, 16), QPointF(12, 11)}));
     } else { // answering machine
         repondeur(p, s);
     }
@@ -266,7 +276,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     const std::pair<int, const char*> icones[] = {{9, "Ensemble.ico"}, {11, "Occupe.ico"}, {15, "Seul.ico"}};
     for (auto [code, nom] : icones)
-        ok &= ecrire(dossier + u'/' + QLatin1String(nom), ico({icone(code, 16), icone(code, 32), icone(code, 48)}));
+        ok &= ecrire(dossier + u'/' + QLatin1String(nom),
+                     ico({icone(code, 16), icone(code, 32), icone(code, 48)}));
     ok &= icone(9, 48).save(dossier + QStringLiteral("/icone48.png"));
     ok &= banniere().save(dossier + QStringLiteral("/banniere.png"));
     QImage bande = vide(16 * 108, 16);

@@ -1,7 +1,7 @@
-#include "Cp1252.h"
-#include "TestSupport.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,7 +24,8 @@ TEST_F(AnomaliesTest, EntriesAreFourLinesAppendedInOrder) {
     const QString premiere = cp1252::decode(l[0]);
     EXPECT_TRUE(premiere.contains(QStringLiteral(" à "))) << l[0].toStdString();
     if (QLocale::system().language() == QLocale::C) { // French date and time then
-        EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} à \\d\\d:\\d\\d:\\d\\d$").match(premiere).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^\\d\\d/\\d\\d/\\d{4} à \\d\\d:\\d\\d:\\d\\d$").match(premiere).hasMatch())
             << l[0].toStdString();
     }
     EXPECT_EQ(l[1], QByteArray(59, '*'));

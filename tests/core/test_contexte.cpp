@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,9 +15,14 @@ struct ContexteTest : ::testing::Test {
 
 TEST(NomApplication, FromTheProgramFileName) {
     const std::pair<const char*, const char*> cas[] = {
-        {"/opt/x/Bavardin", "Bavardin"},   {"C:/x/bavardin.EXE", "Bavardin"}, {"BAVARDIN.exe", "Bavardin"},
-        {"mon-chat.exe", "Mon-chat"},      {"9vies.exe", "9vies"},            {"ÉCLAIR.exe", "Éclair"},
-        {"", "Sans nom"},                  {".exe", "Sans nom"},
+        {"/opt/x/Bavardin", "Bavardin"},
+        {"C:/x/bavardin.EXE", "Bavardin"},
+        {"BAVARDIN.exe", "Bavardin"},
+        {"mon-chat.exe", "Mon-chat"},
+        {"9vies.exe", "9vies"},
+        {"ÉCLAIR.exe", "Éclair"},
+        {"", "Sans nom"},
+        {".exe", "Sans nom"},
     };
     for (auto [fichier, attendu] : cas)
         EXPECT_EQ(NomApplicationDe(QString::fromUtf8(fichier)), QString::fromUtf8(attendu)) << fichier;
@@ -105,7 +110,8 @@ TEST_F(ContexteTest, WindowGeometryFollowsStateBorderAndStyle) {
 
     EtatFenetre lu{1, 2, 3, 4, false, 0, true, true};
     ctx.RestaurerFenetre(s, lu);
-    EXPECT_EQ((std::tuple{lu.Left, lu.Top, lu.Height, lu.Width, lu.WindowState}), (std::tuple{10, 20, 300, 400, 2}));
+    EXPECT_EQ((std::tuple{lu.Left, lu.Top, lu.Height, lu.Width, lu.WindowState}),
+              (std::tuple{10, 20, 300, 400, 2}));
 
     EtatFenetre fixe{1, 2, 3, 4, false, 0, false, true}; // fixed border keeps its size
     ctx.RestaurerFenetre(s, fixe);

@@ -1,5 +1,5 @@
-#include "Cp1252.h"
-#include "TestSupport.h"
+#include "core/Cp1252.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,5 +22,6 @@ TEST(Cp1252, KnownCharacters) {
 
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(cp1252::encode(QStringLiteral("a\u4e2db")), QByteArray("a?b"));
-    EXPECT_EQ(cp1252::encode(QString::fromUtf8("x\xf0\x9f\x98\x80y")), QByteArray("x?y")); // one emoji, one '?'
+    EXPECT_EQ(cp1252::encode(QString::fromUtf8("x\xf0\x9f\x98\x80y")),
+              QByteArray("x?y")); // one emoji, one '?'
 }

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-#include "ULangage.h"
-#include "o_Fonctions.h"
+#include "core/ULangage.h"
+#include "core/o_Fonctions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

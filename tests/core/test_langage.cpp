@@ -1,8 +1,8 @@
-#include "Cp1252.h"
-#include "TestSupport.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/o_Fonctions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,6 +89,14 @@ TEST_F(LangageTest, CaptionsAndHintsApplyIgnoringCaseAndEmptyTextsChangeNothing)
     EXPECT_EQ(l->texteLigne("FORM_CHAT.INCONNU.CAPTION"), "x=y");
 }
 
+TEST_F(LangageTest, ALanguageNameInAnotherCaseIsTheSameLanguage) {
+    fichier("Anglais.lang", "Form_chat.Button_ChatEnvoyer.Caption=Send\r\n");
+    auto l = langage();
+    l->ChoisirLangage("ANGLAIS");
+    EXPECT_EQ(l->LangageCourant, "ANGLAIS");
+    EXPECT_EQ(bouton.property("text").toString(), "Send");
+}
+
 TEST_F(LangageTest, AnUnknownLanguageBecomesCurrentButChangesNothing) {
     fichier("Anglais.lang", "Form_chat.Button_ChatEnvoyer.Caption=Send\r\nstrings.Form_chat.stA= to \r\n");
     auto l = langage();
@@ -103,7 +111,8 @@ TEST_F(LangageTest, AnUnknownLanguageBecomesCurrentButChangesNothing) {
 }
 
 TEST_F(LangageTest, SwitchingKeepsCaptionsTheNewFileLacks) {
-    fichier("Anglais.lang", "Form_chat.Button_ChatEnvoyer.Caption=Send\r\nForm_chat.Button_ChatEnvoyer.Hint=Tip\r\n");
+    fichier("Anglais.lang",
+            "Form_chat.Button_ChatEnvoyer.Caption=Send\r\nForm_chat.Button_ChatEnvoyer.Hint=Tip\r\n");
     fichier("Breton.lang", "Form_chat.Button_ChatEnvoyer.Hint=Kas\r\n");
     auto l = langage();
     l->ChoisirLangage("Anglais");
@@ -131,19 +140,20 @@ TEST_F(LangageTest, SauverCaptionsDumpsExistingWindowsAsALanguageFile) {
     auto l = langage({&chat, &pref});
     const QString dump = dir.filePath("dump.txt");
     l->SauverCaptions(dump);
-    EXPECT_EQ(lireLignes(dump), (QList<QByteArray>{"Form_chat.Button_ChatEnvoyer.Caption=Envoyer",
-                                                    "Form_chat.Button_ChatEnvoyer.Hint=Envoyer le message",
-                                                    cp1252::encode(u"strings.Form_chat.stA= à "),
-                                                    "Form_Preferences.Button_OK.Caption=OK",
-                                                    cp1252::encode(u"strings.Form_Preferences.stSelection=Sélection")}));
+    EXPECT_EQ(lireLignes(dump),
+              (QList<QByteArray>{"Form_chat.Button_ChatEnvoyer.Caption=Envoyer",
+                                 "Form_chat.Button_ChatEnvoyer.Hint=Envoyer le message",
+                                 cp1252::encode(u"strings.Form_chat.stA= à "),
+                                 "Form_Preferences.Button_OK.Caption=OK",
+                                 cp1252::encode(u"strings.Form_Preferences.stSelection=Sélection")}));
     EXPECT_THROW(l->SauverCaptions(dir.filePath("absent/dump.txt")), EEntreeSortie);
 }
 
 // The default table works on the program's own table of texts.
 TEST(TextesDefaut, DefaultsFillOnlyWhatTheLanguageLeftOut) {
     TableTextes().Clear();
-    TableTextes().Add("Form_chat.stA=");         // empty text from a language file
-    TableTextes().Add("Form_chat.stVers= to ");  // translated text
+    TableTextes().Add("Form_chat.stA=");        // empty text from a language file
+    TableTextes().Add("Form_chat.stVers= to "); // translated text
     EnregistrerTextesDefaut();
     EXPECT_EQ(TexteDe("Form_chat", "stA"), "");
     EXPECT_EQ(TexteDe("Form_chat", "stVers"), " to ");
@@ -165,6 +175,6 @@ TEST(TextesDefaut, DefaultsFillOnlyWhatTheLanguageLeftOut) {
               "Attention, jouez au travail peut s'avérer dangereux pour la santé.");
     EXPECT_EQ(TableTextes().Count(), 93);
     EXPECT_EQ(TableTextes().lignes().first(), "Form_Principale.stMessage=Vous avez un message.");
-    EXPECT_EQ(TableTextes().lignes().last(), "Form_Othello.stAttentionDanger=" +
-                                                 TexteDe("Form_Othello", "stAttentionDanger"));
+    EXPECT_EQ(TableTextes().lignes().last(),
+              "Form_Othello.stAttentionDanger=" + TexteDe("Form_Othello", "stAttentionDanger"));
 }

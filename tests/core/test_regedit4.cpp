@@ -1,14 +1,13 @@
-#include "Cp1252.h"
-#include "Regedit4.h"
-#include "TestSupport.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Regedit4.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testsupport::ecrireFichier;
-
 
 namespace {
 
@@ -55,21 +54,23 @@ TEST_F(Regedit4Test, ExportOfASmallStoreLineByLine) {
     ctx.EcrireChaineInitiale("PremierDemarrage", "NON");
     ctx.EcrireEntierInitial("UtiliserSon", 1);
     exporter();
-    EXPECT_EQ(testsupport::lireFichier(fichier), QByteArray("REGEDIT4\r\n"
-                                               "\r\n"
-                                               "[HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin]\r\n"
-                                               "\r\n"
-                                               "[HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin\\Initial]\r\n"
-                                               "\"PremierDemarrage\"=\"NON\"\r\n"
-                                               "\"UtiliserSon\"=dword:00000001\r\n"
-                                               "\r\n"));
+    EXPECT_EQ(testsupport::lireFichier(fichier),
+              QByteArray("REGEDIT4\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin]\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Quidam\\Bavardin\\Initial]\r\n"
+                         "\"PremierDemarrage\"=\"NON\"\r\n"
+                         "\"UtiliserSon\"=dword:00000001\r\n"
+                         "\r\n"));
 }
 
 TEST_F(Regedit4Test, ExportOfAWholeRoot) {
     cle("\\.rdv", Racine::ClassesRoot).WriteString("", "Bavardin_rdv");
     ctx.ExporterCle(Racine::ClassesRoot, "\\", fichier);
     EXPECT_EQ(testsupport::lireFichier(fichier),
-              QByteArray("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT]\r\n\r\n[HKEY_CLASSES_ROOT\\.rdv]\r\n@=\"Bavardin_rdv\"\r\n\r\n"));
+              QByteArray("REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT]\r\n\r\n[HKEY_CLASSES_ROOT\\.rdv]\r\n@="
+                         "\"Bavardin_rdv\"\r\n\r\n"));
 }
 
 TEST_F(Regedit4Test, ExportOfAMissingKeyWritesNoFile) {
@@ -110,7 +111,8 @@ TEST_F(Regedit4Test, ByteListsBreakAfterColumn77AndReadBack) {
     r.ecrire("Vide", TypeValeur::Binary, {});
     exporter();
     const QList<QByteArray> l = lireLignes(fichier);
-    const qsizetype i = l.indexOf(QByteArray("\"Brut\"=hex:00,07,0e,15,1c,23,2a,31,38,3f,46,4d,54,5b,62,69,70,77,7e,85,8c,93,\\"));
+    const qsizetype i = l.indexOf(
+        QByteArray("\"Brut\"=hex:00,07,0e,15,1c,23,2a,31,38,3f,46,4d,54,5b,62,69,70,77,7e,85,8c,93,\\"));
     ASSERT_GE(i, 0) << l.join('\n').toStdString();
     EXPECT_TRUE(l[i + 1].startsWith("  9a,a1,"));
     EXPECT_LE(l[i + 1].size(), 78);
@@ -187,9 +189,9 @@ TEST_F(Regedit4Test, DefaultValueDwordCaseRootsAndKeysWithoutRoot) {
 }
 
 TEST_F(Regedit4Test, FilesThatAreNotRegedit4WriteNothing) {
-    for (const QByteArray& texte : {QByteArray("regedit4\r\n[HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\"\r\n"),
-                                    QByteArray("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n"),
-                                    QByteArray()}) {
+    for (const QByteArray& texte :
+         {QByteArray("regedit4\r\n[HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\"\r\n"),
+          QByteArray("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\X]\r\n"), QByteArray()}) {
         importerTexte(texte);
         EXPECT_FALSE(TRegistre(ctx.base()).KeyExists("\\X"));
     }
@@ -200,7 +202,8 @@ TEST_F(Regedit4Test, FilesThatAreNotRegedit4WriteNothing) {
 }
 
 TEST_F(Regedit4Test, AValueBeforeAnyKeyRaisesAndTheImportWritesNothing) {
-    ecrireFichier(dir.filePath("in.reg"), "REGEDIT4\r\n\"orphelin\"=\"x\"\r\n[HKEY_CURRENT_USER\\Y]\r\n\"a\"=\"b\"\r\n");
+    ecrireFichier(dir.filePath("in.reg"),
+                  "REGEDIT4\r\n\"orphelin\"=\"x\"\r\n[HKEY_CURRENT_USER\\Y]\r\n\"a\"=\"b\"\r\n");
     EXPECT_THROW(ctx.ImporterFichier(dir.filePath("in.reg")), ERegistre);
     EXPECT_FALSE(TRegistre(ctx.base()).KeyExists("\\Y"));
 }
@@ -215,7 +218,7 @@ TEST_F(Regedit4Test, ContinuationLinesAndOddNameParts) {
     EXPECT_EQ(valeur("\\Z", "Suite")->donnees, QByteArray("\x01\x02\x03\x04"));
     EXPECT_EQ(valeur("\\Z", "Nom\\Avec\"Echap\\x")->donnees, QByteArray("v\\q"));
     EXPECT_EQ(valeur("\\Z", "Esc")->donnees, QByteArray("a\"b\\c\nd")); // final lone backslash dropped
-    EXPECT_FALSE(valeur("\\Z", "Fin")); // "05," lacks its last pair
+    EXPECT_FALSE(valeur("\\Z", "Fin"));                                 // "05," lacks its last pair
 }
 
 TEST_F(Regedit4Test, SupprimerCleOfAMissingKeySaysSo) {

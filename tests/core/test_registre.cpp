@@ -1,8 +1,10 @@
-#include "Registre.h"
-#include "TestSupport.h"
+#include "core/Registre.h"
+#include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,4 +97,35 @@ TEST_F(RegistreTest, ARolledBackTransactionLeavesNothing) {
     }
     reg.CloseKey();
     EXPECT_FALSE(reg.KeyExists("\\Tmp"));
+}
+
+TEST(RegistrePrive, TheStoreIsCreatedForItsOwnerOnlyAndAnOpenOneIsClosed) {
+    QTemporaryDir dir;
+    const QString dossier = dir.filePath("config/Quidam");
+    const mode_t ancien = ::umask(022);
+    {
+        RegistreBase base(dossier + "/registre.sqlite");
+        base.creerCle(Racine::CurrentUser, "\\Software");
+    }
+    ::umask(ancien);
+    const auto mode = [](const QString& chemin) {
+        struct stat st {};
+        ::stat(QFile::encodeName(chemin).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(dossier), 0700u);
+    EXPECT_EQ(mode(dossier + "/registre.sqlite"), 0600u);
+
+    // A store left readable by an earlier version is closed at its next opening.
+    ::chmod(QFile::encodeName(dossier).constData(), 0755);
+    ::chmod(QFile::encodeName(dossier + "/registre.sqlite").constData(), 0644);
+    RegistreBase base(dossier + "/registre.sqlite");
+    EXPECT_EQ(mode(dossier), 0700u);
+    EXPECT_EQ(mode(dossier + "/registre.sqlite"), 0600u);
+    EXPECT_TRUE(base.trouverCle(Racine::CurrentUser, "\\Software"));
+    for (const char* journal : {"-wal", "-shm"}) {
+        if (QFile::exists(dossier + "/registre.sqlite" + journal)) {
+            EXPECT_EQ(mode(dossier + "/registre.sqlite" + journal), 0600u) << journal;
+        }
+    }
 }

@@ -39,6 +39,20 @@ _NETNS_DIR = "/var/run/netns"
 _PREFIX_PATTERN = re.compile(r"^bvl(\d+)x\d+-")
 
 Entry = namedtuple("Entry", "name address nickname icon state")
+Window = namedtuple("Window", "name cls title text")
+MenuItem = namedtuple("MenuItem", "depth name text visible enabled checked image")
+
+
+class DriverError(RuntimeError):
+    """The program answered a request with "erreur"."""
+
+
+_UNESCAPES = {"\\\\": "\\", "\\t": "\t", "\\r": "\r", "\\n": "\n"}
+
+
+def unescape(field):
+    """Fields come with backslash, TAB, CR and LF written as \\\\ \\t \\r \\n."""
+    return re.sub(r"\\[\\trn]", lambda m: _UNESCAPES[m.group(0)], field)
 
 
 # --- single-byte text -------------------------------------------------------------------------
@@ -285,6 +299,7 @@ class Host:
         self.socket_path = os.path.join(self.runtime, "BAVARDIN.sock")
         self.process = None
         self._log = None
+        self.driver = True  # started with BAVARDIN_PILOTE=1: the driver may act
 
     def environment(self):
         env = {
@@ -295,6 +310,8 @@ class Host:
             "XDG_RUNTIME_DIR": self.runtime,
             "QT_QPA_PLATFORM": "offscreen",
         }
+        if self.driver:
+            env["BAVARDIN_PILOTE"] = "1"
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
@@ -347,25 +364,34 @@ class Host:
         except OSError:
             return ""
 
-    # The single-instance socket answers one command per line; the reply ends with "ok\n".
-    def query(self, command, timeout=5.0):
+    # The status socket: one request line of TAB-separated fields, answered by lines of fields
+    # and then "ok" or "erreur<TAB>text" (see the README's test driver).
+    def request(self, *fields, timeout=5.0):
+        """The answer's lines, each a list of fields; raises DriverError on "erreur"."""
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
             s.settimeout(timeout)
             s.connect(self.socket_path)
-            s.sendall(command.encode("ascii") + b"\n")
+            s.sendall("\t".join(fields).encode("utf-8") + b"\n")
             data = b""
-            while not (data == b"ok\n" or data.endswith(b"\nok\n")):
+            while True:
+                last = data[:-1].rsplit(b"\n", 1)[-1] if data.endswith(b"\n") else None
+                if last == b"ok" or (last is not None and last.startswith(b"erreur\t")):
+                    break
                 chunk = s.recv(1 << 16)
                 if not chunk:
                     raise ConnectionError(f"{self.name} closed the socket after {data[-200:]!r}")
                 data += chunk
-        return data.split(b"\n")[:-2]
+        lines = [[unescape(f) for f in line.split("\t")] for line in data.decode("utf-8").split("\n")[:-1]]
+        status = lines.pop()
+        if status[0] == "erreur":
+            raise DriverError(f"{self.name}: {' '.join(fields)}: {status[1] if len(status) > 1 else ''}")
+        return lines
 
     def ping(self, timeout=1.0):
         """The time the answer took, or None when none came within timeout."""
         t = time.monotonic()
         try:
-            self.query("ping", timeout)
+            self.request("ping", timeout=timeout)
         except (OSError, ConnectionError):
             return None
         return time.monotonic() - t
@@ -373,10 +399,9 @@ class Host:
     def table(self):
         """The connected-machine table, in the instance's order."""
         entries = []
-        for line in self.query("connectes"):
-            fields = decode(line).split("\t")
+        for fields in self.request("connectes"):
             if len(fields) != 5:
-                raise ValueError(f"{self.name}: bad table line {line!r}")
+                raise ValueError(f"{self.name}: bad table line {fields!r}")
             entries.append(Entry(*fields))
         return entries
 
@@ -387,7 +412,24 @@ class Host:
         return next((e for e in self.table() if e.name == name), None)
 
     def machines(self):
-        return [decode(line) for line in self.query("machines")]
+        return [fields[0] for fields in self.request("machines")]
+
+    def alerts(self):
+        """The notification state: {"etat": ..., "icone": ..., "infobulle": ..., "texte": ..., "file": ...}."""
+        return {fields[0]: fields[1] for fields in self.request("alertes")}
+
+    def windows(self):
+        """The shown windows and boxes: (object name, class, title, text) each."""
+        return [Window(*fields) for fields in self.request("fenetres")]
+
+    def menu(self):
+        """The tray menu after its rebuild, as a person opening it sees it."""
+        return [MenuItem(int(f[0]), f[1], f[2], f[3] == "1", f[4] == "1", f[5] == "1", int(f[6]))
+                for f in self.request("menu")]
+
+    def click_menu(self, name):
+        """Triggers a tray menu item (by object name, or failing that its exact text)."""
+        self.request("action", name)
 
     def wait_ready(self, timeout=20.0):
         """Waits until the event loop runs (the socket answers); generous for sanitizer builds."""
@@ -527,8 +569,9 @@ class Lan:
         if ns not in self._namespaces or not os.path.exists(path) or _same_netns(path, "/proc/self/ns/net"):
             raise RuntimeError(f"{ns} is not a namespace of this test LAN")
 
-    def add_host(self, name, nickname=None, icon="", answering=False, settings=()):
-        """A new machine on the bridge with its settings written; not started yet."""
+    def add_host(self, name, nickname=None, icon="", answering=False, settings=(), driver=True):
+        """A new machine on the bridge with its settings written; not started yet. With
+        driver=False it runs as users run it: the status socket only reads."""
         index = len(self.hosts) + 1
         if index >= 200:
             raise ValueError("too many hosts")
@@ -537,6 +580,7 @@ class Lan:
         self._attach(ns, address)
         folder = os.path.join(self.root, f"h{index}")
         host = Host(self, name, ns, address, folder, nickname, icon)
+        host.driver = driver
         os.makedirs(host.bin)
         os.makedirs(host.runtime, mode=0o700)
         os.chmod(host.runtime, 0o700)

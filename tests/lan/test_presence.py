@@ -6,6 +6,7 @@ Needs root (network namespaces); without it the suite reports a skip (exit code 
 
 import argparse
 import os
+import signal
 import sys
 import threading
 import time
@@ -14,7 +15,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lan  # noqa: E402
-from lan import Entry, datagram, wait_until  # noqa: E402
+from lan import DriverError, Entry, datagram, wait_until  # noqa: E402
 
 BIN = None
 
@@ -30,8 +31,8 @@ class LanTestCase(unittest.TestCase):
     def assertNoSanitizerReport(self):
         self.assertEqual(self.lan.sanitizer_reports, [])
 
-    def host(self, name, nickname, icon="", answering=False):
-        return self.lan.add_host(name, nickname=nickname, icon=icon, answering=answering)
+    def host(self, name, nickname, icon="", answering=False, **options):
+        return self.lan.add_host(name, nickname=nickname, icon=icon, answering=answering, **options)
 
     def start(self, *hosts):
         for h in hosts:
@@ -314,6 +315,143 @@ class QuitOrder(LanTestCase):
         self.assertConverged([b], timeout=5.0)
         self.assertEqual(b.machines(), ["PosteB", "PosteA", "Inconnu"])  # names compare without case
         self.assertAnswers(b)
+
+
+class TrayMenu(LanTestCase):
+    """The tray menu as a person uses it, through each instance's test driver."""
+
+    def people(self, host):
+        """The people section: the items above the first fixed one, as (text, picture)."""
+        items = host.menu()
+        top = [i for i in items if i.depth == 0]
+        first_fixed = next(n for n, i in enumerate(top) if i.name == "_N7")
+        return [(i.text, i.image) for i in top[:first_fixed]]
+
+    def test_the_people_section_and_the_fixed_items(self):
+        a = self.host("PosteA", "alice", icon="5", settings=[("UtiliserPersonnage", "dword", 1)])
+        b = self.host("PosteB", "Bruno", icon="7")
+        self.start(a, b)
+        self.assertConverged([a, b], timeout=5.0)
+        # Ascending nicknames; A shows personal icons, B the plain person.
+        self.assertTrue(wait_until(lambda: len(self.people(a)) == 2, 5.0), a.menu())
+        self.assertEqual(self.people(a), [("alice sur PosteA", 5), ("Bruno sur PosteB", 7)])
+        self.assertEqual(self.people(b), [("alice sur PosteA", 0), ("Bruno sur PosteB", 0)])
+
+        items = {i.name: i for i in a.menu()}
+        # What exists is shown; what has no window yet is hidden; so is the administrator menu.
+        for name in ("PopupMenu_Quitter", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur",
+                     "PopupMenu_JeuxOthello", "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects"):
+            self.assertTrue(items[name].visible, name)
+        for name in ("PopupMenu_EnvoiMultiple", "PopupMenu_Forum", "PopupMenu_Courrier",
+                     "_PopupMenu_Administrateur", "Horloge1"):
+            self.assertFalse(items[name].visible, name)
+        self.assertEqual(items["PopupMenu_Quitter"].text, "Quitter")
+        self.assertEqual(items["PopupMenu_Quitter"].image, -1)
+
+        # The section follows a departure at the next opening, and only then.
+        self.peer.send(datagram("DECONNEXION", "PosteB", "Bruno", "7"))
+        self.assertTrue(wait_until(lambda: a.names() == ["PosteA"], 5.0))
+        self.assertEqual(self.people(a), [("alice sur PosteA", 5)])
+
+    def test_answering_mode_from_the_menu_reaches_every_machine(self):
+        a, b = self.host("PosteA", "Alice"), self.host("PosteB", "Bruno")
+        self.start(a, b)
+        self.assertConverged([a, b], timeout=5.0)
+        self.peer.wait_quiet()
+        self.assertEqual(a.alerts()["icone"], "9")
+
+        since = time.monotonic()
+        a.click_menu("PopupMenu_ModeRepondeur")
+        self.assertSentExactly(a, since, [b"REPONDEUR,PosteA,Alice,0"])
+        self.assertTrue(wait_until(lambda: b.entry("PosteA").state == "REPONDEUR", 5.0))
+        self.assertEqual(a.alerts()["icone"], "15")
+        self.assertTrue(next(i for i in a.menu() if i.name == "PopupMenu_ModeRepondeur").checked)
+        self.assertTrue(wait_until(lambda: ("Alice sur PosteA", 1) in TrayMenu.people(self, b), 5.0))
+
+        since = time.monotonic()
+        a.click_menu("Mode répondeur")  # by its text this time
+        # Its own CONNEXION comes back to it and is welcomed, as anyone's.
+        self.assertSentExactly(a, since, [b"CONNEXION,PosteA,Alice,0", b"BIENVENUE,PosteA,Alice,0"])
+        self.assertTrue(wait_until(lambda: b.entry("PosteA").state == "ACTIF", 5.0))
+        self.assertEqual(a.alerts()["icone"], "9")
+        self.assertFalse(next(i for i in a.menu() if i.name == "PopupMenu_ModeRepondeur").checked)
+
+    def test_refreshing_the_connected_list_says_goodbye_then_hello(self):
+        a, b = self.host("PosteA", "Alice"), self.host("PosteB", "Bruno")
+        self.start(a, b)
+        self.assertConverged([a, b], timeout=5.0)
+        self.peer.wait_quiet()
+        since = time.monotonic()
+        a.click_menu("PopupMenu_Actualiserlesconnects")
+        self.assertTrue(wait_until(lambda: len(self.sent_by(a, since)) >= 2, 10.0))
+        self.assertEqual(self.sent_by(a, since)[:2], [b"DECONNEXION,PosteA,Alice,0", b"CONNEXION,PosteA,Alice,0"])
+        self.assertConverged([a, b], timeout=10.0)
+
+    def test_the_administrator_empties_every_message_cache(self):
+        a = self.host("PosteA", "Alice", settings=[("Administrateur_systeme", "dword", 1)])
+        b = self.host("PosteB", "Bruno")
+        self.start(a, b)
+        self.assertConverged([a, b], timeout=5.0)
+        self.assertTrue(next(i for i in a.menu() if i.name == "_PopupMenu_Administrateur").visible)
+        self.assertFalse(next(i for i in b.menu() if i.name == "_PopupMenu_Administrateur").visible)
+        with self.assertRaises(DriverError):
+            b.click_menu("_Viderlescachesdesmessages1")  # hidden from B's user
+        stores = []
+        for h in (a, b):
+            folder = os.path.join(h.bin, "root", "chat")
+            os.makedirs(folder, exist_ok=True)
+            for f in ("1.bavardin", "ArbreChat.bavardin", "garder.txt"):
+                with open(os.path.join(folder, f), "w") as out:
+                    out.write("x")
+            stores.append(folder)
+        a.click_menu("_Viderlescachesdesmessages1")
+        for folder in stores:
+            self.assertTrue(wait_until(lambda: os.listdir(folder) == ["garder.txt"], 5.0), os.listdir(folder))
+
+
+class Driver(LanTestCase):
+    def test_without_the_driver_switch_the_socket_only_reads(self):
+        a = self.host("PosteA", "Alice", driver=False)
+        self.start(a)
+        self.assertEqual(a.machines(), ["PosteA"])
+        self.assertEqual(a.alerts()["etat"], "0")
+        for request in (("menu",), ("action", "PopupMenu_Quitter"), ("double-clic",),
+                        ("cliquer", "Form_chat", "x"), ("dialogue", "OK")):
+            with self.assertRaises(DriverError):
+                a.request(*request)
+        with self.assertRaises(DriverError):
+            a.request("inconnu")
+        self.assertTrue(a.alive())
+
+    def test_quitter_from_the_menu_says_goodbye_and_ends(self):
+        a, b = self.host("PosteA", "Alice"), self.host("PosteB", "Bruno")
+        self.start(a, b)
+        self.assertConverged([a, b], timeout=5.0)
+        self.peer.wait_quiet()
+        since = time.monotonic()
+        a.click_menu("PopupMenu_Quitter")
+        self.assertEqual(a.wait_exit(20.0), 0, a.log())
+        self.assertEqual(self.sent_by(a, since), [datagram("DECONNEXION", "PosteA", "Alice", "0")])
+        self.assertConverged([b], timeout=5.0)
+
+
+class StopDuringAFlood(LanTestCase):
+    def test_nothing_leaves_after_the_goodbye(self):
+        # A stop that arrives while a datagram's handling lets events run must end that
+        # handling: a welcome sent after the goodbye would show a machine that has left.
+        a = self.host("PosteA", "Alice")
+        self.start(a)
+        self.peer.wait_quiet()
+        since = time.monotonic()
+        for i in range(3000):
+            self.peer.send(datagram("CONNEXION", f"Flot{i:04d}", "Flot", "1"))
+            if i == 300:
+                a.process.send_signal(signal.SIGTERM)
+        self.assertEqual(a.wait_exit(20.0), 0, a.log())
+        sent = self.sent_by(a, since)
+        goodbye = datagram("DECONNEXION", "PosteA", "Alice", "0")
+        self.assertIn(goodbye, sent)
+        self.assertEqual([d for d in sent[sent.index(goodbye):] if d != goodbye], [])
 
 
 def main():

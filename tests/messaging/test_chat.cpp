@@ -1,27 +1,28 @@
-#include "Cp1252.h"
-#include "IPrincipale.h"
-#include "PointUDP.h"
-#include "StockMessages.h"
-#include "TestSupport.h"
-#include "UChat.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "messaging/PointUDP.h"
+#include "messaging/StockMessages.h"
+#include "messaging/UChat.h"
+#include "shell/base/IPrincipale.h"
+#include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The main window as the messaging window sees it: a real menu with fixed items.
+// The main window as the messaging window sees it.
 struct Principale final : IPrincipale {
-    QMenu menu;
     QList<QPixmap> images;
     bool modifies = false;
+    bool actifs = true;
     QObject cible;
     Principale() {
         for (int i = 0; i < 108; ++i) {
@@ -29,38 +30,51 @@ struct Principale final : IPrincipale {
             px.fill(QColor::fromRgb(i, 0, 0));
             images << px;
         }
-        menu.addSeparator()->setObjectName("_N7");
-        menu.addAction("Envoi multiple...")->setObjectName("PopupMenu_EnvoiMultiple");
-        menu.addAction("Quitter")->setObjectName("PopupMenu_Quitter");
     }
     QObject* cibleMessages() override { return &cible; }
-    QMenu* menuTray() override { return &menu; }
     const QList<QPixmap>& personnages() const override { return images; }
     void marquerConnectesModifies() override { modifies = true; }
     bool forumOuvert() const override { return false; }
+    bool servicesActifs() const override { return actifs; }
 };
 
 struct ChatTest : ::testing::Test {
     Principale principale;
     std::unique_ptr<TForm_chat> chat;
+    // What the window handed to the main window: the people section, or nothing once removed.
+    QList<EntreeConnecte> section;
+    int retraits = 0;
 
     void SetUp() override {
         TableTextes().Clear();
         EnregistrerTextesDefaut();
         Contexte().SupprimerSection("");
-        const quint16 port = static_cast<quint16>(20000 + QCoreApplication::applicationPid() % 20000);
-        chat = std::make_unique<TForm_chat>(principale,
-                                            std::make_unique<TPointUDP>(port, QHostAddress::LocalHost, QHostAddress::LocalHost));
+        chat = std::make_unique<TForm_chat>(
+            principale, std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+        QObject::connect(chat.get(), &TForm_chat::menuConnectes,
+                         [this](const QList<EntreeConnecte>& e) { section = e; });
+        QObject::connect(chat.get(), &TForm_chat::menuConnectesRetire, [this] {
+            section.clear();
+            ++retraits;
+        });
     }
-    QStringList textesMenu() const {
+    QStringList textes() const {
         QStringList t;
-        for (QAction* a : principale.menu.actions())
-            t << (a->isSeparator() ? "-" : a->text());
+        for (const EntreeConnecte& e : section)
+            t << e.texte;
         return t;
     }
-    // Index of the personal picture an action shows, found by its colour.
-    int image(QAction* a) const { return a->icon().pixmap(16, 16).toImage().pixelColor(0, 0).red(); }
-    void entree(const char* d) { chat->presence().TraiterDatagramme(cp1252::encode(QString::fromUtf8(d)), "198.18.0.2"); }
+    QList<int> images() const {
+        QList<int> i;
+        for (const EntreeConnecte& e : section)
+            i << e.image;
+        return i;
+    }
+    // Index of the personal picture an item shows, found by its colour.
+    static int image(const QIcon& icone) { return icone.pixmap(16, 16).toImage().pixelColor(0, 0).red(); }
+    void entree(const char* d) {
+        chat->presence().TraiterDatagramme(cp1252::encode(QString::fromUtf8(d)), "198.18.0.2");
+    }
 };
 
 } // namespace
@@ -72,7 +86,7 @@ TEST_F(ChatTest, TheWindowOpensItsEndpointAndNamesItself) {
     EXPECT_EQ(chat->ListView_ListeNom()->objectName(), "ListView_ListeNom");
 }
 
-TEST_F(ChatTest, TheTrayMenuListsMachinesByNicknameAboveTheFixedItems) {
+TEST_F(ChatTest, ThePeopleSectionListsMachinesByNicknameAndTheRecipientListSkipsThisOne) {
     Contexte().EcrireBooleenInitial("UtiliserPersonnage", true);
     entree("BIENVENUE,PC-Z,Zoé,7");
     entree("BIENVENUE,PC-B,bob,200");
@@ -83,43 +97,40 @@ TEST_F(ChatTest, TheTrayMenuListsMachinesByNicknameAboveTheFixedItems) {
     EXPECT_TRUE(principale.modifies);
     chat->ConstruireMenuConnectes();
     const QString moi = chat->presence().nomOrdinateur();
-    EXPECT_EQ(textesMenu(), (QStringList{"alice sur PC-A", "bob sur PC-B", "Moi sur " + moi, "Rémi sur PC-R",
-                                         "Zoé sur PC-Z", "-", "Envoi multiple...", "Quitter"}));
-    const QList<QAction*> a = principale.menu.actions();
-    EXPECT_EQ(image(a[0]), 1); // answering machine
-    EXPECT_EQ(image(a[1]), 0); // 200 is past the list
-    EXPECT_EQ(image(a[2]), 3);
-    EXPECT_EQ(image(a[3]), 0); // empty icon
-    EXPECT_EQ(image(a[4]), 7);
-    EXPECT_EQ(a[4]->data().toInt(), chat->presence().indexMachine("PC-Z"));
+    EXPECT_EQ(textes(), (QStringList{"alice sur PC-A", "bob sur PC-B", "Moi sur " + moi, "Rémi sur PC-R",
+                                     "Zoé sur PC-Z"}));
+    // Answering machine; 200 is past the list; this machine's icon; an empty icon; a valid one.
+    EXPECT_EQ(images(), (QList<int>{1, 0, 3, 0, 7}));
+    EXPECT_EQ(section[4].machine, chat->presence().indexMachine("PC-Z"));
+    EXPECT_EQ(retraits, 1); // the old section goes before the new one comes
 
     Contexte().EcrireBooleenInitial("UtiliserPersonnage", false);
-    chat->ConstruireMenuConnectes(); // rebuilt, not added twice
-    EXPECT_EQ(principale.menu.actions().size(), 8);
-    EXPECT_EQ(image(principale.menu.actions()[4]), 0);
-    EXPECT_EQ(image(principale.menu.actions()[0]), 1);
+    chat->ConstruireMenuConnectes();
+    EXPECT_EQ(images(), (QList<int>{1, 0, 0, 0, 0}));
 
-    // The multiple-send list: every machine but this one, by name.
+    // The multiple-send list: every machine but this one, by name, with its icon whatever
+    // UtiliserPersonnage says.
     QStringList liste;
-    for (int i = 0; i < chat->ListView_ListeNom()->count(); ++i)
+    QList<int> icones;
+    for (int i = 0; i < chat->ListView_ListeNom()->count(); ++i) {
         liste << chat->ListView_ListeNom()->item(i)->text();
+        icones << image(chat->ListView_ListeNom()->item(i)->icon());
+    }
     EXPECT_EQ(liste, (QStringList{"PC-A", "PC-B", "PC-R", "PC-Z"}));
+    EXPECT_EQ(icones, (QList<int>{1, 0, 0, 7}));
 
     chat->RetirerMenuConnectes();
-    EXPECT_EQ(textesMenu(), (QStringList{"-", "Envoi multiple...", "Quitter"}));
+    EXPECT_TRUE(section.isEmpty());
 }
 
 TEST_F(ChatTest, ShuttingDownClosesTheEndpointAndEmptiesTheTableAndTheCache) {
     entree("BIENVENUE,PC-A,alice,5");
     ecrireFichierAtomique(DossierMessages() + "3.bavardin", "x");
-    EXPECT_EQ(chat->etat("connectes\n"), "PC-A\t198.18.0.2\talice\t5\tACTIF\n");
-    EXPECT_EQ(chat->etat("machines\n"), "PC-A\n");
     chat->FermerMessagerie(false);
     EXPECT_TRUE(chat->fermetureEnCours());
     EXPECT_FALSE(chat->pointUDP().actif());
     EXPECT_TRUE(chat->presence().ListeConnectes().empty());
     EXPECT_FALSE(QFile::exists(DossierMessages() + "3.bavardin"));
-    EXPECT_EQ(chat->etat("connectes\n"), "");
 }
 
 TEST_F(ChatTest, KeptMessagesSurviveTheShutdown) {
@@ -129,11 +140,28 @@ TEST_F(ChatTest, KeptMessagesSurviveTheShutdown) {
     EXPECT_TRUE(QFile::exists(DossierMessages() + "4.bavardin"));
     Contexte().EcrireBooleenInitial("ConserverMessagesChat", false);
     ecrireFichierAtomique(DossierMessages() + "5.bavardin", "x");
-    auto autre = std::make_unique<TForm_chat>(principale, std::make_unique<TPointUDP>(0, QHostAddress::LocalHost,
-                                                                                    QHostAddress::LocalHost));
+    auto autre = std::make_unique<TForm_chat>(
+        principale, std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
     autre->FermerMessagerie(true); // the update path keeps them whatever the setting
     EXPECT_TRUE(QFile::exists(DossierMessages() + "5.bavardin"));
     QFile::remove(DossierMessages() + "4.bavardin");
     QFile::remove(DossierMessages() + "5.bavardin");
 }
 
+TEST_F(ChatTest, AWronglyTypedGeometryIsReportedAndTheWindowStillOpensItsEndpoint) {
+    chat.reset();
+    Contexte().EcrireChaine("Settings\\Form_chat", "Left", "à gauche");
+    ASSERT_NO_THROW(
+        chat = std::make_unique<TForm_chat>(
+            principale, std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost)));
+    EXPECT_TRUE(chat->pointUDP().actif());
+    QStringList rapports;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w);
+            b && b->objectName() == "_RapportErreur" && b->isVisible()) {
+            rapports << b->text();
+            b->close();
+        }
+    ASSERT_EQ(rapports.size(), 1);
+    EXPECT_TRUE(rapports[0].contains("Type de donnée incorrect")) << rapports[0].toStdString();
+}

@@ -1,11 +1,12 @@
-#include "Cp1252.h"
-#include "PointUDP.h"
-#include "Presence.h"
-#include "StockMessages.h"
-#include "TestSupport.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Cp1252.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "messaging/PointUDP.h"
+#include "messaging/Presence.h"
+#include "messaging/StockMessages.h"
+#include "shell/base/UUtils.h"
+#include "tests/support/DoubluresPresence.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,27 +15,9 @@
 
 namespace {
 
-// What the window and the main window are asked to do.
-struct HoteEnregistreur final : IHotePresence {
-    QStringList appels;
-    bool forum = false;
-    QList<ChampsDatagramme> lignesForum;
-    int modifies = 0;
-    void laisserPasserEvenements() override {}
-    void viderCachesMessages() override { appels << "vider"; }
-    void ordreMiseAJour() override { appels << "maj"; }
-    void ordreQuitter() override { appels << "quitter"; }
-    bool forumOuvert() const override { return forum; }
-    void versForum(const ChampsDatagramme& c) override { lignesForum << c; }
-    void connectesModifies() override { ++modifies; }
-    void construireMenuConnectes() override { appels << "menu"; }
-    void retirerMenuConnectes() override { appels << "retirer"; }
-    void attendre(int ms) override { appels << QString("attendre %1").arg(ms); }
-};
-
 // A real endpoint on the loopback: what the instance "broadcasts" comes back to it here.
 struct PresenceTest : ::testing::Test {
-    HoteEnregistreur hote;
+    HotePresenceEnregistreur hote;
     std::unique_ptr<TPointUDP> point;
     std::unique_ptr<TPresence> p;
     QList<QByteArray> recus;
@@ -42,15 +25,12 @@ struct PresenceTest : ::testing::Test {
     void SetUp() override {
         Contexte().SupprimerSection("");
         Contexte().EcrireChaineInitiale("SurnomUtilisateur", "Moi");
-        // A port of this process's own, so that test programs running side by side stay apart.
-        const quint16 premier = static_cast<quint16>(40000 + QCoreApplication::applicationPid() % 20000);
-        for (quint16 port = premier; port < premier + 40 && !point; ++port) {
-            point = std::make_unique<TPointUDP>(port, QHostAddress::LocalHost, QHostAddress::LocalHost);
-            if (!point->activer(nullptr))
-                point.reset();
-        }
-        ASSERT_TRUE(point);
-        QObject::connect(point.get(), &TPointUDP::datagrammeRecu, [this](const QByteArray& d, const QString&) { recus << d; });
+        // A free port of the loopback, read back after the bind: what is sent comes back here.
+        point = std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost);
+        ASSERT_TRUE(point->activer(nullptr));
+        ASSERT_NE(point->port(), 0);
+        QObject::connect(point.get(), &TPointUDP::datagrammeRecu,
+                         [this](const QByteArray& d, const QString&) { recus << d; });
         p = std::make_unique<TPresence>(hote, *point, "PC-MOI");
     }
     // The datagrams sent since the last call.
@@ -106,7 +86,8 @@ TEST_F(PresenceTest, ConnexionFromANewMachineIsWelcomedOnceAndTwiceInAnsweringMo
     EXPECT_EQ(envoyes(), QList<QByteArray>{"BIENVENUE,PC-MOI,Moi,0"});
     const TMachineConnectee* a = p->machine("pc-a");
     ASSERT_TRUE(a);
-    EXPECT_EQ((QStringList{a->Adresse, a->Surnom, a->Icone, a->Etat}), (QStringList{"198.18.0.9", "Léa", "12", "ACTIF"}));
+    EXPECT_EQ((QStringList{a->Adresse, a->Surnom, a->Icone, a->Etat}),
+              (QStringList{"198.18.0.9", "Léa", "12", "ACTIF"}));
 
     Contexte().EcrireBooleenInitial("RepondeurActif", true);
     Contexte().EcrireChaineInitiale("ChoixPersonnage", "5");
@@ -206,19 +187,21 @@ TEST_F(PresenceTest, InAnsweringModeTheAnnouncementsEndWithTheAnsweringState) {
     Contexte().EcrireBooleenInitial("RepondeurActif", true);
     p->AnnoncerDemarrage();
     const QList<QByteArray> annonce = envoyes();
-    EXPECT_EQ(annonce, (QList<QByteArray>{"BIENVENUE,PC-MOI,Moi,0", "REPONDEUR,PC-MOI,Moi,0", "CONNEXION,PC-MOI,Moi,0",
-                                          "REPONDEUR,PC-MOI,Moi,0"}));
+    EXPECT_EQ(annonce, (QList<QByteArray>{"BIENVENUE,PC-MOI,Moi,0", "REPONDEUR,PC-MOI,Moi,0",
+                                          "CONNEXION,PC-MOI,Moi,0", "REPONDEUR,PC-MOI,Moi,0"}));
     // Received in that order, as every peer and this machine receive them, they leave REPONDEUR.
     for (const QByteArray& d : annonce)
         p->TraiterDatagramme(d, "127.0.0.1");
     EXPECT_EQ(p->machine("PC-MOI")->Etat, "REPONDEUR");
     envoyes();
     p->ActualiserConnectes();
-    EXPECT_EQ(envoyes(), (QList<QByteArray>{"DECONNEXION,PC-MOI,Moi,0", "CONNEXION,PC-MOI,Moi,0", "REPONDEUR,PC-MOI,Moi,0"}));
+    EXPECT_EQ(envoyes(), (QList<QByteArray>{"DECONNEXION,PC-MOI,Moi,0", "CONNEXION,PC-MOI,Moi,0",
+                                            "REPONDEUR,PC-MOI,Moi,0"}));
 }
 
 TEST_F(PresenceTest, LookUpsAndTheMenuOrder) {
-    for (const char* d : {"BIENVENUE,PC-Z,zoé,1", "BIENVENUE,PC-A,Bob,2", "BIENVENUE,PC-M,alice,3", "BIENVENUE,PC-Q,Marc,x"})
+    for (const char* d :
+         {"BIENVENUE,PC-Z,zoé,1", "BIENVENUE,PC-A,Bob,2", "BIENVENUE,PC-M,alice,3", "BIENVENUE,PC-Q,Marc,x"})
         recevoir(d);
     EXPECT_EQ(p->MachineDuSurnom("ALICE"), "PC-M");
     EXPECT_EQ(p->MachineDuSurnom("Personne"), "Machine inconnue");
@@ -241,7 +224,41 @@ TEST_F(PresenceTest, AFailedBroadcastIsLoggedAndNothingElse) {
     q.DiffuserQuitter("PC-B");
     const QList<QByteArray> l = lireLignes(log);
     ASSERT_EQ(l.size(), 8);
-    EXPECT_TRUE(l[2].startsWith("Chat                 : IdUDPServer.Broadcast(ChoixPersonnage... - ")) << l[2].toStdString();
-    EXPECT_TRUE(l[6].startsWith("Chat                 : IdUDPServer.Broadcast(QUITTER... - ")) << l[6].toStdString();
+    EXPECT_TRUE(l[2].startsWith("Chat                 : IdUDPServer.Broadcast(ChoixPersonnage... - "))
+        << l[2].toStdString();
+    EXPECT_TRUE(l[6].startsWith("Chat                 : IdUDPServer.Broadcast(QUITTER... - "))
+        << l[6].toStdString();
     QFile::remove(log);
+}
+
+TEST_F(PresenceTest, AStopWhileAHandlerLetsEventsRunEndsThatHandler) {
+    // The user quits while a datagram's handling lets events run: the goodbye has gone out and
+    // the table is emptied; the handling must not add the sender back nor welcome it.
+    hote.pendantEvenements = [this] {
+        hote.actifs = false;
+        p->ViderConnectes();
+    };
+    recevoir("CONNEXION,PC-A,Léa,12");
+    EXPECT_TRUE(noms().isEmpty());
+    EXPECT_TRUE(p->ListeMachines().isEmpty());
+    EXPECT_EQ(hote.modifies, 0);
+    EXPECT_TRUE(envoyes().isEmpty());
+
+    // A quit order whose goodbye lets events run, during which the user quits: no second stop.
+    int fois = 0;
+    hote.actifs = true;
+    hote.pendantEvenements = [&] { hote.actifs = ++fois < 2; };
+    recevoir("QUITTER,PC-MOI,CHEF,0");
+    EXPECT_EQ(envoyes(), QList<QByteArray>{"DECONNEXION,PC-MOI,Moi,0"});
+    EXPECT_TRUE(hote.appels.isEmpty());
+}
+
+TEST_F(PresenceTest, AnEndpointSendsBeforeItsBindButNothingOnceStopped) {
+    // The fixture's endpoint listens; this one sends to it without ever binding its own port.
+    TPointUDP emetteur(point->port(), QHostAddress::LocalHost, QHostAddress::LocalHost);
+    emetteur.diffuser("CONNEXION,PC-AVANT,A,0");
+    EXPECT_EQ(envoyes(), QList<QByteArray>{"CONNEXION,PC-AVANT,A,0"});
+    emetteur.desactiver();
+    emetteur.diffuser("BIENVENUE,PC-APRES,A,0");
+    EXPECT_TRUE(envoyes().isEmpty());
 }

@@ -1,8 +1,8 @@
 // Small picture and icon files written by the tests, and the notification machinery on fakes.
 #pragma once
 
-#include "Doublures.h"
-#include "Notifications.h"
+#include "shell/base/Notifications.h"
+#include "tests/support/DoubluresNotifications.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,5 +1,5 @@
-#include "UAfficheLogo.h"
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
+#include "shell/base/UAfficheLogo.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "CompositionImage.h"
-#include "Fixtures.h"
-#include "TestSupport.h"
-#include "UAfficheLogo.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "Ucontexte.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "shell/base/CompositionImage.h"
+#include "shell/base/UAfficheLogo.h"
+#include "tests/notifications/Fixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,7 +63,8 @@ struct NotificationsTest : ::testing::Test {
         bureau = b.get();
         n = std::make_unique<TNotifications>(
             &tray, fixtures::personnages(4), proprietaire, std::move(s), std::move(b),
-            TNotifications::Dossiers{programme.path() + "/", temporaire.path() + "/"});
+            TNotifications::Dossiers{
+                programme.path() + "/", {programme.path() + "/"}, temporaire.path() + "/"});
     }
     QString chemin(const QString& nom) const { return programme.filePath(nom); }
     static void reglage(const char* nom, const QString& valeur) {
@@ -377,20 +378,36 @@ TEST_F(NotificationsTest, ADoubleClickOnThePictureActsOnTheNotification) {
 }
 
 TEST_F(NotificationsTest, EachIconCodeLoadsItsFileAndAFileThatFailsIsLoggedOnceAndChangesNothing) {
+    EXPECT_EQ(n->IconeCourante(), 0);
     for (const auto& [code, couleur] : {std::pair{9, kRouge}, {11, kVert}, {15, kBleu}}) {
         n->ChangerIcone(code);
         EXPECT_EQ(couleurIcone(), couleur) << code;
+        EXPECT_EQ(n->IconeCourante(), code);
     }
     const QString log = chemin("Anomalies.log");
     ASSERT_FALSE(QFile::exists(log));
     QFile::remove(chemin("Occupe.ico"));
     n->ChangerIcone(11);
     EXPECT_EQ(couleurIcone(), kBleu);
+    EXPECT_EQ(n->IconeCourante(), 15);
     const QList<QByteArray> lignes = testsupport::lireFichier(log).split('\n');
     ASSERT_EQ(lignes.size(), 5) << "one entry of four lines";
     const QByteArray debut = QString("%1 : %2 - ").arg("Principale", -20).arg("ChangerIcone", -20).toLatin1();
     EXPECT_TRUE(lignes[2].startsWith(debut)) << lignes[2].toStdString();
     EXPECT_TRUE(lignes[2].contains("Occupe.ico"));
+}
+
+TEST_F(NotificationsTest, IconsAreLookedForInEachFolderInTurn) {
+    // An installed program: nothing beside it, the icons in the share folder.
+    n = std::make_unique<TNotifications>(
+        &tray, fixtures::personnages(4), proprietaire, std::make_unique<FakeLecteurSon>(),
+        std::make_unique<FakeBureau>(),
+        TNotifications::Dossiers{temporaire.path() + "/",
+                                 {temporaire.path() + "/", programme.path() + "/"},
+                                 temporaire.path() + "/"});
+    n->ChangerIcone(15);
+    EXPECT_EQ(couleurIcone(), kBleu);
+    EXPECT_FALSE(QFile::exists(temporaire.filePath("Anomalies.log")));
 }
 
 TEST_F(NotificationsTest, WithSoundOffThePlayerStillTakesTheFileThatTheAnsweringMachineReuses) {

@@ -1,11 +1,11 @@
-#include "Doublures.h"
-#include "Fixtures.h"
-#include "Son.h"
-#include "TestSupport.h"
-#include "UAfficheLogo.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "Ucontexte.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "shell/base/Son.h"
+#include "shell/base/UAfficheLogo.h"
+#include "tests/notifications/Fixtures.h"
+#include "tests/support/DoubluresNotifications.h"
+#include "tests/support/TestSupport.h"
 
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -39,9 +39,10 @@ TEST(LecteurSon, ASoundThatCannotPlayDoesNotStopThePicture) {
     Contexte().EcrireBooleenInitial("UtiliserSon", true);
     QSystemTrayIcon tray;
     FakeProprietaire proprietaire;
-    TNotifications n(&tray, fixtures::personnages(1), proprietaire, std::make_unique<TLecteurSon>(),
-                     std::make_unique<FakeBureau>(),
-                     TNotifications::Dossiers{dossier.path() + "/", dossier.path() + "/"});
+    TNotifications n(
+        &tray, fixtures::personnages(1), proprietaire, std::make_unique<TLecteurSon>(),
+        std::make_unique<FakeBureau>(),
+        TNotifications::Dossiers{dossier.path() + "/", {dossier.path() + "/"}, dossier.path() + "/"});
     n.AjouterAlerte(2);
     EXPECT_EQ(n.EtatAlerte(), 2);
     EXPECT_TRUE(n.Form_Bitmap().isVisible());

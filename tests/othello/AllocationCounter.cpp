@@ -1,6 +1,6 @@
 // Replaces the global operator new and delete to count allocations. Kept in its own file so that
 // the compiler cannot inline them into callers (it then mistakes their free() for a mismatch).
-#include "AllocationCounter.h"
+#include "tests/othello/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,6 @@
-#include "BavardinReg.h"
-#include "TestSupport.h"
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
+#include "regtool/BavardinReg.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTemporaryFile>
 #include <gtest/gtest.h>

@@ -1,16 +1,15 @@
-#include "ChoisirDossier.h"
-#include "FenetresQt.h"
-#include "TestSupport.h"
-#include "UFormBavardin.h"
-#include "ULangage.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/ULangage.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "shell/base/ChoisirDossier.h"
+#include "shell/base/FenetresQt.h"
+#include "shell/base/UFormBavardin.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QTimer>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -49,6 +49,11 @@ public:
         menu->setObjectName("Menu_Fichier");
         action = menu->addAction("Quitter");
         action->setObjectName("MenuItem_Quitter");
+        points = menu->addAction("&Envoi multiple...");
+        points->setObjectName("MenuItem_Envoi");
+        conseil = menu->addAction("Aide");
+        conseil->setObjectName("MenuItem_Aide");
+        conseil->setToolTip("Ouvre l'aide");
         FormCreate();
     }
     QPushButton* bouton;
@@ -59,6 +64,8 @@ public:
     QWidget* page;
     QMenu* menu;
     QAction* action;
+    QAction* points;
+    QAction* conseil;
 };
 
 struct FormTest : ::testing::Test {
@@ -121,6 +128,13 @@ TEST_F(FormTest, SauverCaptionsWritesEveryExistingWindowShownOrHidden) {
     EXPECT_TRUE(l.contains("Form_Cachee.Button_Envoyer.Hint=Envoie"));
     EXPECT_TRUE(l.contains("Form_Cachee.TabSheet_Options.Caption=Icone et langage"));
     EXPECT_TRUE(l.contains("Form_Cachee.MenuItem_Quitter.Caption=Quitter"));
+    // Only a tool-tip of its own is a Hint: Qt shows an action's text, stripped of "&" and
+    // "...", when it has none.
+    EXPECT_TRUE(l.contains("Form_Cachee.MenuItem_Aide.Hint=Ouvre l'aide"));
+    EXPECT_TRUE(l.contains("Form_Cachee.MenuItem_Envoi.Caption=&Envoi multiple..."));
+    for (const char* sans : {"MenuItem_Quitter.Hint", "MenuItem_Envoi.Hint"})
+        EXPECT_FALSE(std::any_of(l.begin(), l.end(), [&](const QByteArray& x) { return x.contains(sans); }))
+            << sans;
     EXPECT_TRUE(l.contains("strings.Form_Cachee.stA= \xe0 "));
     for (const QByteArray& ligne : l) {
         EXPECT_FALSE(ligne.contains("._")) << ligne.toStdString(); // underscore names stay out
@@ -184,6 +198,6 @@ TEST(ChoisirDossierTest, PreselectsAnExistingFolderAndReturnsTheChoice) {
     dossier = racine + "/absent";
     repondre(false, &vu);
     EXPECT_FALSE(ChoisirDossier("Titre", racine, dossier));
-    EXPECT_EQ(dossier, ""); // a folder that does not exist is emptied
+    EXPECT_EQ(dossier, "");           // a folder that does not exist is emptied
     EXPECT_EQ(vu, racine + "|Titre"); // and the chooser starts at the root
 }

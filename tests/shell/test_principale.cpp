@@ -1,25 +1,40 @@
-#include "MenuBarre.h"
-#include "PointUDP.h"
-#include "UChat.h"
-#include "MessagesPostes.h"
-#include "TestSupport.h"
-#include "TypesFichiers.h"
-#include "U_Principale.h"
-#include "ULangage.h"
-#include "ULangageDefaut.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/ULangage.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "messaging/PointUDP.h"
+#include "messaging/UChat.h"
+#include "shell/TypesFichiers.h"
+#include "shell/U_Principale.h"
+#include "shell/ZoneNotification.h"
+#include "shell/base/MenuBarre.h"
+#include "shell/base/MessagesPostes.h"
+#include "shell/base/UUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The StatusNotifier watcher of a desktop panel, as much of it as the program asks about.
+class TemoinStatusNotifier final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ estInscrit)
+
+public:
+    bool estInscrit() const { return inscrit; }
+    bool inscrit = false;
+};
 
 struct PrincipaleTest : ::testing::Test {
     void SetUp() override {
@@ -30,7 +45,8 @@ struct PrincipaleTest : ::testing::Test {
     }
     QMessageBox* bienvenue() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->objectName() == "_BoiteBienvenue" && b->isVisible())
+            if (auto* b = qobject_cast<QMessageBox*>(w);
+                b && b->objectName() == "_BoiteBienvenue" && b->isVisible())
                 return b;
         return nullptr;
     }
@@ -112,10 +128,9 @@ TEST_F(PrincipaleTest, EachOthelloCommandOpensAGameOfItsOwn) {
 }
 
 TEST_F(PrincipaleTest, AnsweringModeAndTheStartAnnouncementOnTheLoopback) {
-    const quint16 port = static_cast<quint16>(21000 + QCoreApplication::applicationPid() % 20000);
     QList<QByteArray> recus;
     TForm_Principale p;
-    p.CreerFenetres(std::make_unique<TPointUDP>(port, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
     QObject::connect(&p.chat()->pointUDP(), &TPointUDP::datagrammeRecu,
                      [&](const QByteArray& d, const QString&) { recus << d.left(d.indexOf(',')); });
     auto attendre = [&] {
@@ -235,3 +250,153 @@ TEST(TypesMime, WrittenOnceAndSkippedWhereTheFolderCannotBeWritten) {
     ecrireFichierAtomique(fichier, "x");
     EXPECT_FALSE(EnregistrerTypesMime(fichier));
 }
+
+TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
+    TForm_Principale p;
+    QStringList noms, visibles;
+    std::function<void(QMenu*)> parcourir = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            const QString nom = a->menu() ? a->menu()->objectName() : a->objectName();
+            noms << nom;
+            if (a->isVisible() && !a->isSeparator())
+                visibles << nom;
+            if (a->menu())
+                parcourir(a->menu());
+        }
+    };
+    parcourir(p.BcBarPopupMenu());
+    EXPECT_EQ(noms, (QStringList{"_N7",
+                                 "PopupMenu_EnvoiMultiple",
+                                 "_N8",
+                                 "PopupMenu_Messagerie",
+                                 "PopupMenu_Forum",
+                                 "PopupMenu_Courrier",
+                                 "PopupMenu_Telephone",
+                                 "PopupMenu_postIt",
+                                 "PopupMenu_ProchaineEcheance",
+                                 "_N9",
+                                 "PopupMenu_Configuration",
+                                 "PopupMenu_Actualiserlesconnects",
+                                 "_N2",
+                                 "OuvrirleLogerror1",
+                                 "Effacerlesmessagesdesanomalies1",
+                                 "_N5",
+                                 "PopupMenu_Importer",
+                                 "PopupMenu_Exporter",
+                                 "N2",
+                                 "Forcerlamisejourdelapplication1",
+                                 "_N13",
+                                 "PopupMenu_Panneaudeconfiguration",
+                                 "PopupMenu_AProposde",
+                                 "PopupMenu_ModeRepondeur",
+                                 "_N3",
+                                 "Calendrier1",
+                                 "Horloge1",
+                                 "N1",
+                                 "PopupMenu_JeuxOthello",
+                                 "_PopupMenu_Apropos",
+                                 "_PopupMenu_Administrateur",
+                                 "Envoyerunmessageanonyme1",
+                                 "N3",
+                                 "_PopupMenu_sauver",
+                                 "_PopupMenu_Virerquelquun",
+                                 "_Viderlescachesdesmessages1",
+                                 "_N14",
+                                 "_PopupMenu_ForcerMAJ",
+                                 "_N6",
+                                 "PopupMenu_Quitter"}));
+    // The answering machine's item is shown: it is the only way to the answering mode.
+    EXPECT_EQ(visibles,
+              (QStringList{"PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects",
+                           "PopupMenu_AProposde", "PopupMenu_ModeRepondeur", "PopupMenu_JeuxOthello",
+                           "_Viderlescachesdesmessages1", "PopupMenu_Quitter"}));
+    EXPECT_TRUE(p.findChild<QAction*>("PopupMenu_ModeRepondeur")->isCheckable());
+}
+
+TEST_F(PrincipaleTest, ThePeopleSectionRemovesExactlyWhatItAdded) {
+    TForm_Principale p;
+    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    QMenu* menu = p.BcBarPopupMenu();
+    // Another section with pictures at the top of the menu, as post-its or mail may add.
+    QAction* autre = new QAction(QIcon(p.ImageList_Popup()[5]), "Autre section", menu);
+    menu->insertAction(menu->actions().first(), autre);
+    p.chat()->presence().TraiterDatagramme("BIENVENUE,PC-B,Bruno,4", "198.18.0.3");
+    p.chat()->presence().TraiterDatagramme("BIENVENUE,PC-A,Alice,2", "198.18.0.2");
+    p.chat()->ConstruireMenuConnectes();
+    p.chat()->ConstruireMenuConnectes();
+    auto textes = [&] {
+        QStringList t;
+        for (QAction* a : menu->actions().mid(0, 3))
+            t << a->text();
+        return t;
+    };
+    EXPECT_EQ(textes(), (QStringList{"Autre section", "Alice sur PC-A", "Bruno sur PC-B"}));
+    EXPECT_EQ(menu->actions()[1]->property("image").toInt(), 0);
+    EXPECT_EQ(menu->actions()[1]->data().toInt(), p.chat()->presence().indexMachine("PC-A"));
+    p.chat()->RetirerMenuConnectes();
+    EXPECT_EQ(menu->actions()[0], autre);
+    EXPECT_EQ(menu->actions()[1]->objectName(), "_N7");
+    // A click on an entry addresses the composer to that machine.
+    p.chat()->ConstruireMenuConnectes();
+    int choisie = -1;
+    QObject::connect(p.chat(), &TForm_chat::machineChoisie, [&](int m) { choisie = m; });
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(choisie, p.chat()->presence().indexMachine("PC-B"));
+}
+
+TEST_F(PrincipaleTest, WhenTheSessionQuitsTheApplicationItStopsInOrder) {
+    // The logout quits the event loop from outside: the same goodbye as "Quitter".
+    Contexte().EcrireBooleenInitial("RepondeurActif", true);
+    TForm_Principale p;
+    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    EXPECT_TRUE(boucleSeTermine([] { QCoreApplication::quit(); }));
+    EXPECT_TRUE(p.arretEnCours());
+    EXPECT_FALSE(Contexte().LireBooleenInitial("RepondeurActif"));
+    EXPECT_FALSE(p.chat()->pointUDP().actif());
+}
+
+TEST_F(PrincipaleTest, ATrayWithoutDoubleClickActsOnItsSingleActivation) {
+    // A private session bus with a StatusNotifier host, as current panels have.
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "dbus-daemon did not start";
+    const QByteArray adresse = bus.readLine().trimmed();
+    const QByteArray ancienne = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", adresse);
+    {
+        QDBusConnection hote = QDBusConnection::connectToBus(QString::fromUtf8(adresse), "hote-essai");
+        ASSERT_TRUE(hote.isConnected());
+        TemoinStatusNotifier temoin;
+        ASSERT_TRUE(hote.registerService("org.kde.StatusNotifierWatcher"));
+        ASSERT_TRUE(
+            hote.registerObject("/StatusNotifierWatcher", &temoin, QDBusConnection::ExportAllProperties));
+
+        for (const bool hoteInscrit : {false, true}) {
+            temoin.inscrit = hoteInscrit;
+            TForm_Principale p;
+            p.FinDemarrage();
+            QElapsedTimer t;
+            t.start();
+            while (!p.zoneNotification().repondu() && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_TRUE(p.zoneNotification().repondu());
+            EXPECT_EQ(p.zoneNotification().sansDoubleClic(), hoteInscrit);
+            p.Notifications().AjouterAlerte(1); // a mail waits: state 3
+            ASSERT_EQ(p.Notifications().EtatAlerte(), 3);
+            emit p.Tray()->activated(QSystemTrayIcon::Trigger);
+            EXPECT_EQ(p.Notifications().EtatAlerte(), hoteInscrit ? 0 : 3) << hoteInscrit;
+            emit p.Tray()->activated(QSystemTrayIcon::DoubleClick);
+            EXPECT_EQ(p.Notifications().EtatAlerte(), 0);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w))
+                    w->close();
+        }
+        hote.unregisterObject("/StatusNotifierWatcher");
+    }
+    QDBusConnection::disconnectFromBus("hote-essai");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ancienne);
+    bus.kill();
+    bus.waitForFinished();
+}
+
+#include "test_principale.moc"

@@ -1,25 +1,33 @@
 // The program as users run it: real processes, each in a network namespace made for the run so
 // that its start-up broadcast reaches nothing but itself.
-#include "TestSupport.h"
+#include "tests/support/CopieProgramme.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
 
 struct ProcessusTest : ::testing::Test {
     QTemporaryDir maison;
+    QString programme;
 
     void SetUp() override {
         if (geteuid() != 0)
             GTEST_SKIP() << "needs root to make a network namespace for each run (unshare --net)";
+        // A runtime folder as the session gives it: the user's own, closed to everyone else.
         QDir().mkpath(maison.filePath("run"));
+        QFile::setPermissions(maison.filePath("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        programme = copierProgramme(BAVARDIN_EXE, maison.filePath("bin"));
+        ASSERT_FALSE(programme.isEmpty());
     }
     QProcessEnvironment environnement(bool ecran = true) const {
         QProcessEnvironment env;
@@ -36,7 +44,7 @@ struct ProcessusTest : ::testing::Test {
     std::unique_ptr<QProcess> lancer(bool ecran = true) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(environnement(ecran));
-        p->start("unshare", {"--net", "--", BAVARDIN_EXE});
+        p->start("unshare", {"--net", "--", programme});
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
@@ -58,6 +66,18 @@ struct ProcessusTest : ::testing::Test {
         return true;
     }
     bool pret() const { return QFile::exists(maison.filePath("run/BAVARDIN.sock")); }
+    // One request to the running program's status socket; its answer, "ok" line included.
+    QString demander(const QByteArray& requete) {
+        QLocalSocket s;
+        s.connectToServer(maison.filePath("run/BAVARDIN.sock"));
+        if (!s.waitForConnected(2000))
+            return {};
+        s.write(requete + "\n");
+        QByteArray r;
+        while (!r.endsWith("ok\n") && !r.contains("erreur\t") && s.waitForReadyRead(2000))
+            r += s.readAll();
+        return QString::fromUtf8(r);
+    }
     QString exporter(const QString& racine = "HKEY_CURRENT_USER") {
         const QString f = maison.filePath("export.reg");
         reg({"export", f, racine});
@@ -113,4 +133,29 @@ TEST_F(ProcessusTest, AWrongTypedSettingIsReportedAndTheProgramRunsOn) {
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(p->readAllStandardError()).contains("Type de donnée incorrect"));
     EXPECT_EQ(reg({"get", kInitial, "RepondeurActif"}), "0\n"); // written again at the orderly end
+}
+
+TEST_F(ProcessusTest, AnInstalledCopyInAReadOnlyFolderShowsItsTrayIcons) {
+    reg({"set", kInitial, "PremierDemarrage", "sz", "NON"});
+    // The program folder cannot be written (an installed copy): the data go to the user's data
+    // folder, and the icons still come from beside the program.
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(environnement());
+    p->start("unshare", {"--net", "--mount", "--", "sh", "-c",
+                         "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
+                         maison.filePath("bin"), programme});
+    ASSERT_TRUE(p->waitForStarted(5000));
+    ASSERT_TRUE(attendre([&] { return pret(); })) << p->readAllStandardError().toStdString();
+    QString alertes;
+    EXPECT_TRUE(attendre([&] {
+        alertes = demander("alertes");
+        return alertes.contains("icone\t9\n");
+    })) << alertes.toStdString();
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QString donnees = maison.filePath(".local/share/Bavardin/");
+    EXPECT_TRUE(QFileInfo(donnees).isDir());
+    EXPECT_FALSE(testsupport::lireFichier(donnees + "Anomalies.log").contains("ChangerIcone"));
+    EXPECT_FALSE(QFile::exists(maison.filePath("bin/Anomalies.log")));
 }

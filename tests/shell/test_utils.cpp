@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
+#include "core/Ucontexte.h"
+#include "shell/base/UUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -10,8 +10,11 @@ TEST(Identite, NamesAndCleaning) {
     EXPECT_FALSE(NomOrdinateur().isEmpty());
     EXPECT_FALSE(NomUtilisateurWindows().isEmpty());
     EXPECT_TRUE(DossierTemporaire().endsWith('/'));
-    const std::pair<const char*, const char*> cas[] = {
-        {"Jean Dupont", "Jean_Dupont"}, {"Léa 2", "La_"}, {"", "Generique"}, {"1234!", "Generique"}, {" ", "_"}};
+    const std::pair<const char*, const char*> cas[] = {{"Jean Dupont", "Jean_Dupont"},
+                                                       {"Léa 2", "La_"},
+                                                       {"", "Generique"},
+                                                       {"1234!", "Generique"},
+                                                       {" ", "_"}};
     for (auto [texte, attendu] : cas)
         EXPECT_EQ(NettoyerNom(QString::fromUtf8(texte)), attendu) << texte;
 }

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,9 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 void PrintTo(const QByteArray& b, std::ostream* os) {
     *os << "bytes(" << b.size() << ") \"";
@@ -38,11 +40,14 @@ void isolerEnvironnement() {
     qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home + "/run").toUtf8());
     QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QStandardPaths::setTestModeEnabled(true);
 }
 
-QString dossierMaison() { return maison() ? maison()->path() : QString(); }
+QString dossierMaison() {
+    return maison() ? maison()->path() : QString();
+}
 
 QByteArray lireFichier(const QString& chemin) {
     QFile f(chemin);

@@ -1,6 +1,6 @@
-#include "ChoisirDossier.h"
+#include "shell/base/ChoisirDossier.h"
 
-#include "o_Fonctions.h"
+#include "core/o_Fonctions.h"
 
 #include <QDir>
 #include <QFileDialog>

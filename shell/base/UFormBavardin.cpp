@@ -1,7 +1,8 @@
-#include "UFormBavardin.h"
+#include "shell/base/UFormBavardin.h"
 
-#include "ULangage.h"
-#include "Ucontexte.h"
+#include "core/ULangage.h"
+#include "core/Ucontexte.h"
+#include "shell/base/RapportErreur.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,9 @@ TForm_Bavardin::TForm_Bavardin(const QString& nom, QWidget* parent) : QMainWindo
 
 TForm_Bavardin::~TForm_Bavardin() = default;
 
-void TForm_Bavardin::FormCreate() { Traduction().TraduireFenetre(this); }
+void TForm_Bavardin::FormCreate() {
+    Traduction().TraduireFenetre(this);
+}
 
 namespace {
 
@@ -79,7 +82,13 @@ EtatFenetre etatDe(const QWidget& w) {
 void TForm_Bavardin::RestaurerFenetre() {
     EtatFenetre e = etatDe(*this);
     e.WindowState = 0;
-    Contexte().RestaurerFenetre(TContexte::SectionFenetre(objectName()), e);
+    try {
+        Contexte().RestaurerFenetre(TContexte::SectionFenetre(objectName()), e);
+    } catch (const EBavardin& err) {
+        // A damaged value must not keep the window from opening: it opens where it was designed.
+        RapportErreur(err.message());
+        return;
+    }
     move(e.Left, e.Top);
     if (e.Redimensionnable && e.Width > 0 && e.Height > 0)
         resize(e.Width, e.Height);
@@ -90,4 +99,6 @@ void TForm_Bavardin::RestaurerFenetre() {
         setWindowState(Qt::WindowMaximized);
 }
 
-void TForm_Bavardin::SauverFenetre() { Contexte().SauverFenetre(TContexte::SectionFenetre(objectName()), etatDe(*this)); }
+void TForm_Bavardin::SauverFenetre() {
+    Contexte().SauverFenetre(TContexte::SectionFenetre(objectName()), etatDe(*this));
+}

@@ -1,13 +1,14 @@
-#include "Notifications.h"
+#include "shell/base/Notifications.h"
 
-#include "Bureau.h"
-#include "CompositionImage.h"
-#include "Son.h"
-#include "UAfficheLogo.h"
-#include "ULangageDefaut.h"
-#include "UUtils.h"
-#include "Ucontexte.h"
-#include "o_Fonctions.h"
+#include "core/Reglages.h"
+#include "core/ULangageDefaut.h"
+#include "core/Ucontexte.h"
+#include "core/o_Fonctions.h"
+#include "shell/base/Bureau.h"
+#include "shell/base/CompositionImage.h"
+#include "shell/base/Son.h"
+#include "shell/base/UAfficheLogo.h"
+#include "shell/base/UUtils.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,29 +26,46 @@ namespace {
 
 struct Genre {
     int etat;
-    const char* cle;    // text of "Form_Principale"
-    const char* dessin; // picture setting
-    const char* son;    // sound setting; none: the player keeps its file
+    const char* cle;                // text of "Form_Principale"
+    const reglages::Chaine* dessin; // picture setting
+    const reglages::Chaine* son;    // sound setting; none: the player keeps its file
 };
 
 constexpr Genre kGenres[] = {
-    {TNotifications::EtatMessage, "stMessage", "DessinMessage", "SonMessage"},
-    {TNotifications::EtatMail, "stMail", "DessinMessageriePop", "SonPOP"},
-    {TNotifications::EtatRendezVous, "stRendezVous", "DessinRendezVous", "SonRV"},
-    {TNotifications::EtatMessage, "stRepondeur", "DessinRepondeur", nullptr},
-    {TNotifications::EtatTousComptes, "stMail", "DessinMessageriePop", "SonPOP"},
+    {TNotifications::EtatMessage, "stMessage", &reglages::DessinMessage, &reglages::SonMessage},
+    {TNotifications::EtatMail, "stMail", &reglages::DessinMessageriePop, &reglages::SonPOP},
+    {TNotifications::EtatRendezVous, "stRendezVous", &reglages::DessinRendezVous, &reglages::SonRV},
+    {TNotifications::EtatMessage, "stRepondeur", &reglages::DessinRepondeur, nullptr},
+    {TNotifications::EtatTousComptes, "stMail", &reglages::DessinMessageriePop, &reglages::SonPOP},
 };
+
+// Where the picture shows in each state, and whether dragging it there is remembered.
+struct Position {
+    int etat;
+    const reglages::Entier* left;
+    const reglages::Entier* top;
+    bool memorisee;
+};
+
+constexpr Position kPositions[] = {
+    {TNotifications::EtatMessage, &reglages::ImageLeftChat, &reglages::ImageTopChat, true},
+    {TNotifications::EtatRendezVous, &reglages::ImageLeftRV, &reglages::ImageTopRV, true},
+    {TNotifications::EtatMail, &reglages::ImageLeftPOP, &reglages::ImageTopPOP, true},
+    // State 5 shows at the mail position but leaves it as it was.
+    {TNotifications::EtatTousComptes, &reglages::ImageLeftPOP, &reglages::ImageTopPOP, false},
+};
+
+const Position* position(int etat) {
+    for (const Position& p : kPositions)
+        if (p.etat == etat)
+            return &p;
+    return nullptr;
+}
 
 const Genre* genre(int kind) {
     return kind >= 0 && kind < int(std::size(kGenres)) ? &kGenres[kind] : nullptr;
 }
 
-QString initiale(const char* nom) {
-    return Contexte().LireChaineInitiale(QLatin1String(nom));
-}
-bool drapeau(const char* nom) {
-    return Contexte().LireBooleenInitial(QLatin1String(nom));
-}
 QString texte(const char* cle) {
     return TexteDe(QStringLiteral("Form_Principale"), QLatin1String(cle));
 }
@@ -64,17 +82,21 @@ bool dossierSur(const QString& dossier) {
 
 const char* fichierIcone(int code) {
     switch (code) {
-    case 9: return "Ensemble.ico";
-    case 11: return "Occupe.ico";
-    case 15: return "Seul.ico";
-    default: return nullptr;
+    case 9:
+        return "Ensemble.ico";
+    case 11:
+        return "Occupe.ico";
+    case 15:
+        return "Seul.ico";
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
 
 TNotifications::Dossiers TNotifications::dossiersParDefaut() {
-    return {DossierProgramme(), DossierTemporaire()};
+    return {DossierProgramme(), DossiersRessources(), DossierTemporaire()};
 }
 
 TNotifications::TNotifications(QSystemTrayIcon* tray, QList<QPixmap> personnages,
@@ -84,7 +106,7 @@ TNotifications::TNotifications(QSystemTrayIcon* tray, QList<QPixmap> personnages
       m_son(std::move(son)), m_bureau(std::move(bureau)), m_dossiers(std::move(dossiers)),
       m_fenetre(std::make_unique<TForm_Bitmap>()) {
     connect(m_fenetre.get(), &TForm_Bitmap::DoubleClic, this, &TNotifications::TraiterAlerte);
-    connect(m_fenetre.get(), &TForm_Bitmap::Survolee, this, &TNotifications::storePosition);
+    connect(m_fenetre.get(), &TForm_Bitmap::Survolee, this, &TNotifications::memoriserPosition);
 }
 
 TNotifications::~TNotifications() {
@@ -109,18 +131,18 @@ void TNotifications::AfficherAlerte(int kind) {
     m_etat = g->etat;
     const QString message = texte(g->cle);
     m_tray->setToolTip(message);
-    const QString dessin = initiale(g->dessin);
+    const QString dessin = g->dessin->lire();
     if (g->son)
-        m_son->DefinirFichier(initiale(g->son));
+        m_son->DefinirFichier(g->son->lire());
 
-    if (drapeau("UtiliserSon")) {
+    if (reglages::UtiliserSon.lire()) {
         m_son->Ouvrir();
         m_son->Jouer();
     }
 
     bool montree = false;
-    if (drapeau("UtiliserImages") && QFileInfo(dessin).isFile()) {
-        if (kind == AlerteMessage && drapeau("UtiliserIconePerso")) {
+    if (reglages::UtiliserImages.lire() && QFileInfo(dessin).isFile()) {
+        if (kind == AlerteMessage && reglages::UtiliserIconePerso.lire()) {
             const QString perso = PreparerIconePerso(IconeExpediteur);
             montree = !perso.isEmpty() && AfficherImage(perso);
         }
@@ -129,7 +151,7 @@ void TNotifications::AfficherAlerte(int kind) {
             montree = AfficherImage(dessin);
     }
     if (!montree)
-        showMessageBox(message);
+        afficherBoite(message);
 }
 
 QString TNotifications::PreparerIconePerso(int n) {
@@ -171,20 +193,11 @@ bool TNotifications::AfficherImage(const QString& fichier) {
     m_image = std::move(c.image);
     m_forme = std::move(c.forme);
 
-    QPoint position = m_fenetre->pos();
-    auto lire = [](const char* left, const char* top) {
-        return QPoint(Contexte().LireEntierInitial(QLatin1String(left)),
-                      Contexte().LireEntierInitial(QLatin1String(top)));
-    };
-    if (m_etat == EtatMessage)
-        position = lire("ImageLeftChat", "ImageTopChat");
-    else if (m_etat == EtatRendezVous)
-        position = lire("ImageLeftRV", "ImageTopRV");
-    else if (m_etat == EtatMail || m_etat == EtatTousComptes)
-        position = lire("ImageLeftPOP", "ImageTopPOP");
+    const Position* p = position(m_etat);
+    const QPoint ou = p ? QPoint(p->left->lire(), p->top->lire()) : m_fenetre->pos();
     // Shown without activation: the user's window keeps the focus. Qt paints it at the next turn
     // of the event loop, so no events are processed here.
-    m_fenetre->Afficher(m_image, m_forme, position);
+    m_fenetre->Afficher(m_image, m_forme, ou);
     return true;
 }
 
@@ -211,9 +224,7 @@ void TNotifications::TraiterAlerte() {
     };
     switch (m_etat) {
     case EtatAttente: {
-        QStringList libelles;
-        Contexte().LireListe(libelles, QStringLiteral("Email"), QStringLiteral("Libelle"));
-        if (!libelles.isEmpty())
+        if (!reglages::EmailLibelle.lire().isEmpty())
             m_proprietaire.VerifierMessagerieCourante();
         break;
     }
@@ -231,8 +242,8 @@ void TNotifications::TraiterAlerte() {
         break;
     case EtatTousComptes: {
         enAttente();
-        const QString programme = initiale("Edit_ProgrammeMessagerie");
-        if (drapeau("CheckBox_LancerMessagerieVerificationGlobale") && QFileInfo(programme).isFile())
+        const QString programme = reglages::Edit_ProgrammeMessagerie.lire();
+        if (reglages::CheckBox_LancerMessagerieVerificationGlobale.lire() && QFileInfo(programme).isFile())
             m_bureau->Ouvrir(programme);
         AlerteSuivante();
         break;
@@ -246,15 +257,22 @@ void TNotifications::ChangerIcone(int code) {
     const char* nom = fichierIcone(code);
     if (!nom)
         return;
-    const QString chemin = m_dossiers.programme + QLatin1String(nom);
-    QImageReader lecteur(chemin);
-    if (lecteur.read().isNull()) {
-        Contexte().EnregistrerAnomalie(
-            m_dossiers.programme, QStringLiteral("Principale"), QStringLiteral("ChangerIcone"),
-            QStringLiteral("Impossible de charger l'icône %1 : %2").arg(chemin, lecteur.errorString()));
-        return;
+    // The icons lie beside the executable or in the installed share folder, never in the data
+    // folder that stands in for an unwritable program folder.
+    QString chemin, erreur;
+    for (const QString& dossier : m_dossiers.icones) {
+        chemin = dossier + QLatin1String(nom);
+        QImageReader lecteur(chemin);
+        if (!lecteur.read().isNull()) {
+            m_tray->setIcon(QIcon(chemin));
+            m_icone = code;
+            return;
+        }
+        erreur = lecteur.errorString();
     }
-    m_tray->setIcon(QIcon(chemin));
+    Contexte().EnregistrerAnomalie(
+        m_dossiers.programme, QStringLiteral("Principale"), QStringLiteral("ChangerIcone"),
+        QStringLiteral("Impossible de charger l'icône %1 : %2").arg(chemin, erreur));
 }
 
 void TNotifications::DebutEnvoi() {
@@ -275,21 +293,14 @@ void TNotifications::FinEnvoi() {
         AfficherAlerte(m_file.first().toInt());
 }
 
-void TNotifications::storePosition(const QPoint& position) {
-    auto ecrire = [&](const char* left, const char* top) {
-        Contexte().EcrireEntierInitial(QLatin1String(left), position.x());
-        Contexte().EcrireEntierInitial(QLatin1String(top), position.y());
-    };
-    // State 5 shows at the mail position but leaves it as it was.
-    if (m_etat == EtatMessage)
-        ecrire("ImageLeftChat", "ImageTopChat");
-    else if (m_etat == EtatRendezVous)
-        ecrire("ImageLeftRV", "ImageTopRV");
-    else if (m_etat == EtatMail)
-        ecrire("ImageLeftPOP", "ImageTopPOP");
+void TNotifications::memoriserPosition(const QPoint& ou) {
+    if (const Position* p = position(m_etat); p && p->memorisee) {
+        p->left->ecrire(ou.x());
+        p->top->ecrire(ou.y());
+    }
 }
 
-void TNotifications::showMessageBox(const QString& message) {
+void TNotifications::afficherBoite(const QString& message) {
     // Not modal, so that the network goes on being served while the box waits for the user.
     auto* boite = new QMessageBox(QMessageBox::Warning, QStringLiteral("Bavardin"), message, QMessageBox::Ok);
     boite->setObjectName(QStringLiteral("_BoiteAlerte"));

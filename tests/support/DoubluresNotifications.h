@@ -1,9 +1,9 @@
 // Recording stand-ins for the sound player, the desktop shell and the windows a notification opens.
 #pragma once
 
-#include "Bureau.h"
-#include "Notifications.h"
-#include "Son.h"
+#include "shell/base/Bureau.h"
+#include "shell/base/Notifications.h"
+#include "shell/base/Son.h"
 
 #include <QStringList>
 

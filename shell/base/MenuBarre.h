@@ -10,7 +10,7 @@ class TMenuBarre final : public QMenu {
 public:
     explicit TMenuBarre(QWidget* parent = nullptr);
     QString captionBarre() const { return m_caption; }
-    void setCaptionBarre(const QString& caption);
+    void definirCaptionBarre(const QString& caption);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

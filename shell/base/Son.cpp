@@ -1,4 +1,4 @@
-#include "Son.h"
+#include "shell/base/Son.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

@@ -2,7 +2,7 @@
 // cleaning, the temporary folder, the system part of the registry store, and the version texts.
 #pragma once
 
-#include "Registre.h"
+#include "core/Registre.h"
 
 #include <QString>
 

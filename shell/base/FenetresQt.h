@@ -2,7 +2,7 @@
 // each control's visible text (Caption) and tool-tip (Hint).
 #pragma once
 
-#include "ULangage.h"
+#include "core/ULangage.h"
 
 class FenetresQt final : public IFenetres {
 public:

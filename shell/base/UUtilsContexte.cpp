@@ -1,10 +1,11 @@
 // The identity functions that need the settings store (kept apart so that the quit tool, which
 // only needs the computer name, does not carry the store).
-#include "UUtils.h"
-#include "Ucontexte.h"
+#include "core/Reglages.h"
+#include "core/Ucontexte.h"
+#include "shell/base/UUtils.h"
 
 QString LireSurnom() {
-    const QString s = Contexte().LireChaineInitiale(QStringLiteral("SurnomUtilisateur"));
+    const QString s = reglages::SurnomUtilisateur.lire();
     return s.isEmpty() ? NomUtilisateurWindows() : s;
 }
 

@@ -1,4 +1,4 @@
-#include "MenuBarre.h"
+#include "shell/base/MenuBarre.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,9 +7,11 @@ namespace {
 constexpr int kLargeurBarre = 22;
 }
 
-TMenuBarre::TMenuBarre(QWidget* parent) : QMenu(parent) { setContentsMargins(kLargeurBarre, 0, 0, 0); }
+TMenuBarre::TMenuBarre(QWidget* parent) : QMenu(parent) {
+    setContentsMargins(kLargeurBarre, 0, 0, 0);
+}
 
-void TMenuBarre::setCaptionBarre(const QString& caption) {
+void TMenuBarre::definirCaptionBarre(const QString& caption) {
     m_caption = caption;
     update();
 }

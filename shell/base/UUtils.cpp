@@ -1,6 +1,6 @@
-#include "UUtils.h"
+#include "shell/base/UUtils.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,8 @@
 
 // The version record another instance reads from this file (the marker is upper case here and
 // searched for from a lower-case spelling, so the search itself never matches).
-extern "C" [[gnu::used]] const char bavardin_enregistrement_version[] = "BAVARDIN_VERSION_RECORD:" BAVARDIN_VERSION ";";
+extern "C" [[gnu::used]] const char bavardin_enregistrement_version[] =
+    "BAVARDIN_VERSION_RECORD:" BAVARDIN_VERSION ";";
 
 QString NomUtilisateurWindows() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name)
@@ -90,7 +91,9 @@ const std::optional<NumeroVersion>& versionCourante() {
 }
 } // namespace
 
-QString VersionProgramme() { return TexteVersion(versionCourante()); }
+QString VersionProgramme() {
+    return TexteVersion(versionCourante());
+}
 
 QString VersionCourte() {
     const auto& v = versionCourante();

@@ -1,8 +1,8 @@
 // The Othello board control and window, offscreen: the mouse, the menus, the status texts, the
 // timer that drives the search, closing, and several windows at once.
-#include "Otello.h"
-#include "ULangageDefaut.h"
-#include "UOthello.h"
+#include "core/ULangageDefaut.h"
+#include "othello/Otello.h"
+#include "othello/UOthello.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -37,7 +36,7 @@ const std::string kLossInOne = "mh.mmmmm" + std::string(6 * 8, 'm') + "mmmmmmm."
 const std::string kHumanStuck = "mh......" + std::string(6 * 8, '.') + "mh......";
 
 class OthelloWindow : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { EnregistrerTextesDefaut(); }
 
     void SetUp() override {
@@ -54,11 +53,11 @@ class OthelloWindow : public ::testing::Test {
         return TexteDe(QStringLiteral("Form_Othello"), QString::fromLatin1(cle));
     }
     QString statut() const { return fenetre->statusBar()->currentMessage(); }
-    QPoint centre(int x, int y) const { return plateau->cellRect(x, y).center(); }
+    QPoint centre(int x, int y) const { return plateau->rectCase(x, y).center(); }
     void cliquer(int x, int y) const { QTest::mouseClick(plateau, Qt::LeftButton, {}, centre(x, y)); }
     // Ticks until the machine has finished, as the window's timer would.
     void attendreMachine() const {
-        for (int i = 0; i < 1000 && plateau->isThinking(); ++i)
+        for (int i = 0; i < 1000 && plateau->enReflexion(); ++i)
             fenetre->TimerTimer();
     }
     QString messageAffiche(QWidget* parent) const {
@@ -128,7 +127,7 @@ TEST_F(OthelloWindow, MouseMovesTheHumanAndTheMachineAnswersWithinATick) {
     cliquer(3, 5);
     EXPECT_EQ(plateau->engine().square(3, 5), kHuman);
     EXPECT_EQ(plateau->engine().square(4, 5), kHuman);
-    EXPECT_TRUE(plateau->isThinking());
+    EXPECT_TRUE(plateau->enReflexion());
     EXPECT_EQ(statut(), texte("stReflechir"));
     EXPECT_EQ(statut(), QString::fromUtf8("Laissez moi réfléchir..."));
     // While the machine thinks a click does nothing.
@@ -138,7 +137,7 @@ TEST_F(OthelloWindow, MouseMovesTheHumanAndTheMachineAnswersWithinATick) {
 
     // One tick runs the whole beginner search (seven steps), not just one of them.
     fenetre->TimerTimer();
-    EXPECT_FALSE(plateau->isThinking());
+    EXPECT_FALSE(plateau->enReflexion());
     EXPECT_EQ(plateau->engine().square(3, 6), kMachine);
     EXPECT_EQ(statut(), "A vous de jouer");
 }
@@ -153,7 +152,7 @@ TEST_F(OthelloWindow, BoardFillsTheClientAndPaintsGridAndDiscs) {
     EXPECT_EQ(couleur(centre(4, 5)), QColor(Qt::black));
     EXPECT_EQ(couleur(centre(5, 4)), QColor(Qt::black));
     EXPECT_EQ(couleur(centre(1, 1)), plateau->Color());
-    const QRect c = plateau->cellRect(2, 2);
+    const QRect c = plateau->rectCase(2, 2);
     EXPECT_EQ(couleur(QPoint(c.left(), c.center().y())), QColor(Qt::black));
     EXPECT_EQ(couleur(QPoint(c.center().x(), c.top())), QColor(Qt::black));
 }
@@ -174,7 +173,7 @@ TEST_F(OthelloWindow, PointerShowsWhereTheHumanCanPlay) {
 
 TEST_F(OthelloWindow, PasserOpensWithTheMachineOnlyOnAFreshBoard) {
     item("MenuItem_Passer")->trigger();
-    EXPECT_TRUE(plateau->isThinking());
+    EXPECT_TRUE(plateau->enReflexion());
     // Passing again while it thinks changes nothing.
     item("MenuItem_Passer")->trigger();
     attendreMachine();
@@ -184,20 +183,20 @@ TEST_F(OthelloWindow, PasserOpensWithTheMachineOnlyOnAFreshBoard) {
 
     item("MenuItem_Passer")->trigger();
     EXPECT_EQ(messageAffiche(fenetre), QString::fromUtf8("Vous ne pouvez pas passer. Jouer !"));
-    EXPECT_FALSE(plateau->isThinking());
+    EXPECT_FALSE(plateau->enReflexion());
     EXPECT_EQ(plateau->PlacedCount(), 2);
 
     item("MenuItem_Nouveau")->trigger();
     EXPECT_EQ(plateau->PlacedCount(), 0);
-    EXPECT_EQ(plateau->engine().board(), initialBoard());
+    EXPECT_EQ(plateau->engine().board(), plateauInitial());
 }
 
 TEST_F(OthelloWindow, SkillItemsTickOneAndApplyDuringASearch) {
     item("MenuItem_Passer")->trigger();
-    ASSERT_TRUE(plateau->isThinking());
+    ASSERT_TRUE(plateau->enReflexion());
     item("MenuItem_Maitre")->trigger();
     EXPECT_EQ(plateau->Skill(), TSkill::skMaster);
-    EXPECT_EQ(plateau->engine().depth(), 6);
+    EXPECT_EQ(plateau->engine().profondeur(), 6);
     EXPECT_TRUE(item("MenuItem_Maitre")->isChecked());
     EXPECT_FALSE(item("MenuItem_Debutant")->isChecked());
     attendreMachine();
@@ -220,25 +219,25 @@ TEST_F(OthelloWindow, EndOfGameShowsTheResult) {
     };
     for (const Case& c :
          {Case{kDrawInOne, "stGagne", "Vous gagnez !"}, Case{kLossInOne, "stPerdu", "Vous perdez !"}}) {
-        ASSERT_TRUE(plateau->setPosition(c.position));
+        ASSERT_TRUE(plateau->definirPosition(c.position));
         item("MenuItem_Passer")->trigger();
         attendreMachine();
         EXPECT_EQ(statut(), texte(c.cle));
         EXPECT_EQ(statut(), QString::fromUtf8(c.texte));
-        EXPECT_EQ(discCount(plateau->engine().board(), kEmpty), 0);
+        EXPECT_EQ(nombrePions(plateau->engine().board(), kEmpty), 0);
     }
 }
 
 TEST_F(OthelloWindow, HintMovesThePointerOrSaysThereIsNothingToPlay) {
     item("MenuItem_Astuce")->trigger();
     attendreMachine();
-    const QRect r = plateau->cellRect(3, 5);
+    const QRect r = plateau->rectCase(3, 5);
     EXPECT_EQ(QCursor::pos(),
               plateau->mapToGlobal(QPoint(r.right() + 1 - r.width() / 2, r.bottom() + 1 - r.height() / 2)));
     EXPECT_EQ(plateau->PlacedCount(), 0);
     EXPECT_EQ(messageAffiche(plateau), QString());
 
-    ASSERT_TRUE(plateau->setPosition(kHumanStuck));
+    ASSERT_TRUE(plateau->definirPosition(kHumanStuck));
     item("MenuItem_Astuce")->trigger();
     attendreMachine();
     EXPECT_EQ(messageAffiche(plateau), "Impossible de jouer :(");
@@ -270,11 +269,11 @@ TEST_F(OthelloWindow, TwoWindowsPlayTheirOwnGames) {
     item("MenuItem_Maitre")->trigger();
     attendreMachine();
     EXPECT_GT(plateau->PlacedCount(), 2);
-    EXPECT_EQ(plateau2->engine().board(), initialBoard());
+    EXPECT_EQ(plateau2->engine().board(), plateauInitial());
     EXPECT_EQ(plateau2->Skill(), TSkill::skBeginner);
 
     autre->findChild<QAction*>(QStringLiteral("MenuItem_Passer"))->trigger();
-    for (int i = 0; i < 1000 && plateau2->isThinking(); ++i)
+    for (int i = 0; i < 1000 && plateau2->enReflexion(); ++i)
         autre->TimerTimer();
     EXPECT_EQ(plateau2->engine().square(3, 4), kMachine);
     EXPECT_EQ(plateau->engine().square(3, 4), kEmpty);

@@ -1,4 +1,4 @@
-#include "FenetresQt.h"
+#include "shell/base/FenetresQt.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,8 +67,12 @@ void FenetresQt::setCaption(QObject* c, const QString& t) const {
 std::optional<QString> FenetresQt::hint(QObject* c) const {
     if (auto* w = qobject_cast<QWidget*>(c))
         return w->toolTip();
-    if (auto* a = qobject_cast<QAction*>(c))
-        return a->toolTip() == a->text() ? QString() : a->toolTip(); // Qt shows the text when unset
+    if (auto* a = qobject_cast<QAction*>(c)) {
+        // Without a tool-tip of its own an action shows its text, trimmed of "&" and "...":
+        // compare with what an action of the same text shows.
+        QAction temoin(a->text());
+        return a->toolTip() == temoin.toolTip() ? QString() : a->toolTip();
+    }
     if (auto* t = qobject_cast<QSystemTrayIcon*>(c))
         return t->toolTip();
     return std::nullopt;

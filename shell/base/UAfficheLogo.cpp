@@ -1,6 +1,6 @@
-#include "UAfficheLogo.h"
+#include "shell/base/UAfficheLogo.h"
 
-#include "Ucontexte.h"
+#include "core/Reglages.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,8 +23,8 @@ TForm_Bitmap::TForm_Bitmap(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     resize(131, 112);
-    if (Contexte().LireBooleenInitial(QStringLiteral("ImageTransparent")))
-        setWindowOpacity(opacite(Contexte().LireEntierInitial(QStringLiteral("ImageTauxTransparent"))));
+    if (reglages::ImageTransparent.lire())
+        setWindowOpacity(opacite(reglages::ImageTauxTransparent.lire()));
 }
 
 TForm_Bitmap::~TForm_Bitmap() = default;

@@ -1,11 +1,11 @@
 // What the other windows may ask of the hidden main window besides its posted messages: its
-// tray menu and pictures, and the flags it keeps for them.
+// shared pictures and the flags it keeps for them. They hand it data; they never reach into its
+// tray menu.
 #pragma once
 
 #include <QList>
 #include <QPixmap>
 
-class QMenu;
 class QObject;
 
 class IPrincipale {
@@ -13,8 +13,10 @@ public:
     virtual ~IPrincipale() = default;
     // The receiver of the posted messages.
     virtual QObject* cibleMessages() = 0;
-    virtual QMenu* menuTray() = 0;
+    // ImageList_Popup: the 16 x 16 pictures whose indices travel on the network.
     virtual const QList<QPixmap>& personnages() const = 0;
     virtual void marquerConnectesModifies() = 0;
     virtual bool forumOuvert() const = 0;
+    // False once the program has begun to stop.
+    virtual bool servicesActifs() const = 0;
 };

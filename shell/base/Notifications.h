@@ -55,10 +55,11 @@ public:
     };
 
     struct Dossiers {
-        QString programme;  // the tray icon files and the error log
+        QString programme;  // the error log
+        QStringList icones; // searched in order for the tray icon files; each ends with "/"
         QString temporaire; // ends with "/"; the personal-icon picture goes into its "Bavardin" folder
     };
-    // Beside the program, and the system's temporary folder.
+    // The program folder, the executable's and share folders, the system's temporary folder.
     static Dossiers dossiersParDefaut();
 
     TNotifications(QSystemTrayIcon* tray, QList<QPixmap> personnages, IProprietaireAlertes& proprietaire,
@@ -85,6 +86,8 @@ public:
     void FinEnvoi();
 
     int EtatAlerte() const { return m_etat; }
+    // The code of the tray icon last set (9, 11 or 15); 0 while it is still the program's icon.
+    int IconeCourante() const { return m_icone; }
     int EtatAvantEnvoi() const { return m_etatAvantEnvoi; }
     bool EnvoiEnCours() const { return m_envois > 0; }
     const QStringList& FileAlertes() const { return m_file; }
@@ -95,8 +98,8 @@ public:
     ILecteurSon& MediaPlayer() const { return *m_son; }
 
 private:
-    void storePosition(const QPoint& position);
-    void showMessageBox(const QString& texte);
+    void memoriserPosition(const QPoint& position);
+    void afficherBoite(const QString& texte);
 
     QSystemTrayIcon* m_tray;
     QList<QPixmap> m_personnages;
@@ -111,6 +114,7 @@ private:
     int m_etat = EtatAttente;
     int m_etatAvantEnvoi = EtatAttente;
     int m_envois = 0;
+    int m_icone = 0;
     QImage m_image;
     QRegion m_forme;
 };

@@ -1,4 +1,4 @@
-#include "Bureau.h"
+#include "shell/base/Bureau.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

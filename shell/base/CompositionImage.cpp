@@ -1,4 +1,4 @@
-#include "CompositionImage.h"
+#include "shell/base/CompositionImage.h"
 
 #include <QFontMetrics>
 #include <QPainter>
