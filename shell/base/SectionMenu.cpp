@@ -3,7 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-QAction* TSectionMenu::ajouter(const QString& texte, const QIcon& icone, int image, std::function<void()> clic) {
+QAction* TSectionMenu::ajouter(const QString& texte, const QIcon& icone, int image,
+                               std::function<void()> clic) {
     auto* a = new QAction(icone, texte, &m_menu);
     a->setProperty("image", image);
     if (clic)

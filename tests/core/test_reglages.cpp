@@ -105,10 +105,14 @@ const std::tuple<const char*, const char*, Type> kAttendus[] = {
 
 const char* defautAttendu(Type t) {
     switch (t) {
-    case Type::Chaine: return "";
-    case Type::Entier: return "0";
-    case Type::Booleen: return "false";
-    case Type::Liste: return nullptr;
+    case Type::Chaine:
+        return "";
+    case Type::Entier:
+        return "0";
+    case Type::Booleen:
+        return "false";
+    case Type::Liste:
+        return nullptr;
     }
     return nullptr;
 }

@@ -72,7 +72,9 @@ TEST_F(Dossiers, AFallbackFolderThatIsNotOursOrNotPrivateIsRefused) {
     // A link, even to a private folder of ours.
     QDir().mkpath(dir.filePath("cible"));
     ::chmod(QFile::encodeName(dir.filePath("cible")).constData(), 0700);
-    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("cible")).constData(), QFile::encodeName(repli).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(dir.filePath("cible")).constData(), QFile::encodeName(repli).constData()),
+        0);
     EXPECT_FALSE(JustOne::dossierExecution(&raison));
     EXPECT_TRUE(raison.contains("n'est pas un dossier")) << raison.toStdString();
     ::unlink(QFile::encodeName(repli).constData());

@@ -103,7 +103,8 @@ struct PiloteTest : ::testing::Test {
 TEST_F(PiloteTest, ReadingVerbsAnswerAlwaysAndActingOnesOnlyWhenAllowed) {
     EXPECT_EQ(demander("ping"), QStringList{"ok"});
     EXPECT_EQ(demander("connectes"), QStringList{"ok"}); // no messaging window yet
-    EXPECT_EQ(demander("alertes"), (QStringList{"etat\t0", "icone\t0", "infobulle\t", "texte\t", "file\t", "ok"}));
+    EXPECT_EQ(demander("alertes"),
+              (QStringList{"etat\t0", "icone\t0", "infobulle\t", "texte\t", "file\t", "ok"}));
     principale->Notifications().TexteAlerte = "Zoé\tet\\Luc";
     principale->Notifications().AjouterAlerte(1);
     principale->Notifications().AjouterAlerte(2);
@@ -121,7 +122,8 @@ TEST_F(PiloteTest, ReadingVerbsAnswerAlwaysAndActingOnesOnlyWhenAllowed) {
 
     EXPECT_EQ(demander("inconnu\tx").value(0), "erreur\tdemande inconnue : inconnu");
     TPilote lecteur(*principale, false);
-    for (const char* verbe : {"menu", "action\tPopupMenu_Quitter", "double-clic", "lire\tForm_Pilotee\tEdit_Nom"})
+    for (const char* verbe :
+         {"menu", "action\tPopupMenu_Quitter", "double-clic", "lire\tForm_Pilotee\tEdit_Nom"})
         EXPECT_TRUE(lecteur.repondre(verbe).startsWith("erreur\tpilotage désactivé")) << verbe;
     EXPECT_EQ(lecteur.repondre("ping"), "ok\n");
 }
@@ -140,7 +142,8 @@ TEST_F(PiloteTest, TheMenuIsListedAfterItsRebuildAndItsItemsTriggered) {
     laisserAgir();
     EXPECT_EQ(demander("fenetres").filter(QRegularExpression("^Form_Othello\t")).size(), 1);
     EXPECT_TRUE(demander("action\tPopupMenu_Forum").value(0).startsWith("erreur\tarticle caché"));
-    EXPECT_TRUE(demander("action\tPopupMenu_Configuration").value(0).startsWith("erreur\tc'est un sous-menu"));
+    EXPECT_TRUE(
+        demander("action\tPopupMenu_Configuration").value(0).startsWith("erreur\tc'est un sous-menu"));
     EXPECT_TRUE(demander("action\tNulle part").value(0).startsWith("erreur\tarticle de menu introuvable"));
 }
 
@@ -152,7 +155,9 @@ TEST_F(PiloteTest, ControlsAreReadTypedClickedAndSelectedByName) {
     EXPECT_EQ(f->clics, 0) << "queued: it runs from the event loop";
     laisserAgir();
     EXPECT_EQ(f->clics, 1);
-    EXPECT_TRUE(demander("cliquer\tForm_Pilotee\tButton_Grise").value(0).startsWith("erreur\tcontrôle caché ou grisé"));
+    EXPECT_TRUE(demander("cliquer\tForm_Pilotee\tButton_Grise")
+                    .value(0)
+                    .startsWith("erreur\tcontrôle caché ou grisé"));
     EXPECT_TRUE(demander("cliquer\tForm_Absente\tX").value(0).startsWith("erreur\tfenêtre introuvable"));
     EXPECT_TRUE(demander("cliquer\tForm_Pilotee\tX").value(0).startsWith("erreur\tcontrôle introuvable"));
 
@@ -195,8 +200,9 @@ TEST_F(PiloteTest, TheFrontBoxIsAnsweredWithItsEntryAndAButton) {
     question->setLabelText("Quel est votre message ?");
     QObject::connect(question, &QInputDialog::textValueSelected, [&](const QString& t) { recu = t; });
     question->open();
-    EXPECT_TRUE(demander("fenetres").contains("_Question\tQInputDialog\t" + question->windowTitle() +
-                                              "\tQuel est votre message ?"));
+    EXPECT_TRUE(
+        demander("fenetres")
+            .contains("_Question\tQInputDialog\t" + question->windowTitle() + "\tQuel est votre message ?"));
     EXPECT_EQ(demander("dialogue\tOK\tBonjour à tous"), QStringList{"ok"});
     laisserAgir();
     EXPECT_EQ(recu, "Bonjour à tous");
@@ -206,8 +212,10 @@ TEST_F(PiloteTest, TheFrontBoxIsAnsweredWithItsEntryAndAButton) {
     QAbstractButton* oui = boite->addButton("&Oui", QMessageBox::YesRole);
     boite->addButton("&Non", QMessageBox::NoRole);
     boite->open();
-    EXPECT_TRUE(demander("dialogue\tOui\tdu texte").value(0).startsWith("erreur\tcette boîte n'a pas de zone"));
-    EXPECT_EQ(demander("dialogue\tPeut-être").value(0), "erreur\tbouton introuvable : Peut-être (boutons : Oui, Non)");
+    EXPECT_TRUE(
+        demander("dialogue\tOui\tdu texte").value(0).startsWith("erreur\tcette boîte n'a pas de zone"));
+    EXPECT_EQ(demander("dialogue\tPeut-être").value(0),
+              "erreur\tbouton introuvable : Peut-être (boutons : Oui, Non)");
     QAbstractButton* choisi = nullptr;
     QObject::connect(boite, &QMessageBox::buttonClicked, [&](QAbstractButton* b) { choisi = b; });
     EXPECT_EQ(demander("dialogue\tOui"), QStringList{"ok"});
