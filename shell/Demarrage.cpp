@@ -25,6 +25,10 @@ bool EcranDisponible() {
 namespace {
 
 int demarrer(TApplicationBavardin& app) {
+    // SIGTERM, SIGHUP and SIGINT end the logon like "Quitter". Caught from the first instant: a
+    // signal that comes while the program starts waits until the start is over, then stops it
+    // in order.
+    FinSession finSession;
     // 1. One instance per logon, before any setting or network use.
     JustOne instance(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
     switch (instance.premiereInstance()) {
@@ -62,10 +66,10 @@ int demarrer(TApplicationBavardin& app) {
     // 9.
     principale->FinDemarrage();
 
-    // SIGTERM, SIGHUP and SIGINT end the logon like "Quitter"; the session's own logout quits
-    // the application, which the main window hears too.
-    FinSession finSession;
+    // The signals caught so far and those to come now stop the program like "Quitter" (the
+    // session's own logout quits the application, which the main window hears by itself).
     QObject::connect(&finSession, &FinSession::finDemandee, principale.get(), &TForm_Principale::Quitter);
+    finSession.ecouter();
 
     // 10.
     const int code = app.exec();

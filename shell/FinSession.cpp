@@ -20,6 +20,7 @@ FinSession::FinSession(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_tube) != 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(g_tube[1], QSocketNotifier::Read);
+    m_notifier->setEnabled(false);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         unsigned char c = 0;
         while (::read(g_tube[1], &c, 1) == 1)
@@ -31,6 +32,11 @@ FinSession::FinSession(QObject* parent) : QObject(parent) {
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(s, &sa, nullptr);
+}
+
+void FinSession::ecouter() {
+    if (m_notifier)
+        m_notifier->setEnabled(true);
 }
 
 FinSession::~FinSession() {

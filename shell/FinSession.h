@@ -12,8 +12,11 @@ class FinSession final : public QObject {
     Q_DISABLE_COPY_MOVE(FinSession)
 
 public:
+    // Catches the signals at once; they wait in a pipe until ecouter().
     explicit FinSession(QObject* parent = nullptr);
     ~FinSession() override;
+    // From now on each signal caught, earlier ones included, is delivered from the event loop.
+    void ecouter();
 
 signals:
     void finDemandee(int signal);
