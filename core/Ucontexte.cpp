@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -29,19 +28,6 @@ public:
 private:
     TRegistre& m_r;
 };
-
-// The user's locale; a bare C locale (a service, a container) gets the program's French.
-QLocale localeUtilisateur() {
-    const QLocale l = QLocale::system();
-    return l.language() == QLocale::C ? QLocale(QLocale::French, QLocale::France) : l;
-}
-
-QString heureLongue(const QLocale& l, const QTime& t) {
-    // The long time format without its time-zone field, as the desktop shows it.
-    QString f = l.timeFormat(QLocale::LongFormat);
-    f.remove(QLatin1Char('t'));
-    return l.toString(t, f.trimmed());
-}
 
 // A sub-key's path; the root itself is the lone "\\".
 QString sousCle(const QString& parent, const QString& nom) {
@@ -280,10 +266,9 @@ void TContexte::EnregistrerAnomalie(const QString& dossier, const QString& origi
     const QString chemin = AvecBarreFichier(dossier) + QStringLiteral("Anomalies.log");
     QList<QByteArray> lignes = lireLignes(chemin);
     const QDateTime maintenant = QDateTime::currentDateTime();
-    const QLocale locale = localeUtilisateur();
-    const QString date = locale.toString(maintenant.date(), QLocale::ShortFormat);
     // Built by concatenation: a "%1" inside a message must stay as it is.
-    lignes << cp1252::encode(date + QStringLiteral(" à ") + heureLongue(locale, maintenant.time()))
+    lignes << cp1252::encode(DateCourte(maintenant.date()) + QStringLiteral(" à ") +
+                             HeureLongue(maintenant.time()))
            << QByteArray(59, '*')
            << cp1252::encode(origine.leftJustified(20) + QStringLiteral(" : ") + operation.leftJustified(20) +
                              QStringLiteral(" - ") + message)

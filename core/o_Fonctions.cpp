@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 QByteArray Brouiller(const QByteArray& texte, const QByteArray& cle) {
     QByteArray r = texte;
@@ -106,6 +112,26 @@ QStringList DossiersRessources() {
     return dossiers;
 }
 
+namespace {
+// The user's locale; a bare C locale (a service, a container) gets the program's French.
+QLocale localeUtilisateur() {
+    const QLocale l = QLocale::system();
+    return l.language() == QLocale::C ? QLocale(QLocale::French, QLocale::France) : l;
+}
+} // namespace
+
+QString DateCourte(const QDate& date) {
+    return localeUtilisateur().toString(date, QLocale::ShortFormat);
+}
+
+QString HeureLongue(const QTime& heure) {
+    // The long time format without its time-zone field, as the desktop shows it.
+    const QLocale l = localeUtilisateur();
+    QString f = l.timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return l.toString(heure, f.trimmed());
+}
+
 QByteArray lireFichier(const QString& chemin) {
     QFile f(chemin);
     if (!f.exists())
@@ -149,6 +175,26 @@ QByteArray joindreLignes(const QList<QByteArray>& lignes) {
         r += "\r\n";
     }
     return r;
+}
+
+void ecrireFichiersAtomiques(const QList<std::pair<QString, QByteArray>>& fichiers) {
+    std::vector<std::unique_ptr<QTemporaryFile>> temporaires;
+    for (const auto& [chemin, contenu] : fichiers) {
+        auto t = std::make_unique<QTemporaryFile>(chemin + QStringLiteral(".XXXXXX"));
+        if (!t->open() || t->write(contenu) != contenu.size() || !t->flush() ||
+            ::fsync(int(t->handle())) != 0)
+            throw EEntreeSortie(
+                QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(chemin, t->errorString()));
+        temporaires.push_back(std::move(t));
+    }
+    // Each rename replaces its target whole; they follow one another with nothing in between.
+    for (size_t i = 0; i < temporaires.size(); ++i) {
+        const QString& chemin = fichiers[qsizetype(i)].first;
+        if (::rename(QFile::encodeName(temporaires[i]->fileName()).constData(),
+                     QFile::encodeName(chemin).constData()) != 0)
+            throw EEntreeSortie(QStringLiteral("Impossible de remplacer le fichier %1").arg(chemin));
+        temporaires[i]->setAutoRemove(false);
+    }
 }
 
 void ecrireFichierAtomique(const QString& chemin, const QByteArray& contenu) {

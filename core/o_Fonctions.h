@@ -5,8 +5,11 @@
 #include "core/Erreurs.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QTime>
+#include <utility>
 
 QByteArray Brouiller(const QByteArray& texte, const QByteArray& cle);
 QByteArray Debrouiller(const QByteArray& texte, const QByteArray& cle);
@@ -30,6 +33,11 @@ QStringList DossiersRessources();
 // Adds "/" to a file-system folder path unless it already ends with one.
 QString AvecBarreFichier(const QString& dossier);
 
+// Dates and times as the user's desktop shows them: the short date format and the long time
+// format (without its time zone) of the user's locale; a bare C locale gets French.
+QString DateCourte(const QDate& date);
+QString HeureLongue(const QTime& heure);
+
 // Whole file as bytes; raises EEntreeSortie when it exists but cannot be read.
 QByteArray lireFichier(const QString& chemin);
 // Lines split at CR LF, LF or CR alone; a missing file gives no line.
@@ -37,6 +45,10 @@ QList<QByteArray> lireLignes(const QString& chemin);
 // Writes through a temporary file renamed over the target, so a crash never leaves half a file.
 // Raises EEntreeSortie on failure.
 void ecrireFichierAtomique(const QString& chemin, const QByteArray& contenu);
+// Several files that belong together: each is written and flushed to a temporary file first, then
+// all are renamed over their targets one right after the other, in the order given. Raises
+// EEntreeSortie (and leaves every target as it was) when a temporary file cannot be written.
+void ecrireFichiersAtomiques(const QList<std::pair<QString, QByteArray>>& fichiers);
 // The lines joined with CR LF after each one.
 QByteArray joindreLignes(const QList<QByteArray>& lignes);
 // Splits bytes into lines at CR LF, LF or CR alone (no empty last line for a final break).

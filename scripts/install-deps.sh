@@ -10,7 +10,7 @@ paquets=(
   libgl-dev libsqlite3-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  python3 iproute2 util-linux mount procps libcap2-bin shared-mime-info dbus-daemon
+  python3 iproute2 util-linux mount procps libcap2-bin shared-mime-info dbus-daemon unrtf
   fonts-dejavu-core
 )
 # Nothing to fetch when every package is there already (also works without a network).

@@ -4,7 +4,7 @@
 #include "core/ULangage.h"
 #include "core/ULangageDefaut.h"
 #include "core/Ucontexte.h"
-#include "messaging/PointUDP.h"
+#include "messaging/UChat.h"
 #include "shell/Application.h"
 #include "shell/FinSession.h"
 #include "shell/JustOne.h"
@@ -60,7 +60,9 @@ int demarrer(TApplicationBavardin& app) {
     // 6.
     SansInterruption([&] { principale->ControleDemarrage(); });
     // 7. The long-lived windows: the messaging window opens the presence endpoint.
-    SansInterruption([&] { principale->CreerFenetres(std::make_unique<TPointUDP>()); });
+    SansInterruption([&] {
+        principale->CreerFenetres({std::make_unique<TPointUDP>(), std::make_unique<TServeurMessages>()});
+    });
     // 8.
     SansInterruption([&] { principale->AnnoncerDemarrage(); });
     // 9.

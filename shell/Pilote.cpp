@@ -291,6 +291,8 @@ Reponse TPilote::menu() {
 }
 
 Reponse TPilote::action(const QStringList& champs) {
+    // A person opens the menu before choosing in it.
+    m_principale.AvantMenu();
     const QString demande = champs.value(1);
     QAction* trouvee = nullptr;
     QList<QAction*> chemin, courant;
@@ -464,7 +466,12 @@ Reponse TPilote::selectionner(const QStringList& champs) {
         const int i = indiceDe(textes, demande);
         if (i < 0)
             return Reponse::echec(introuvable);
-        plusTard(cb, [=] { cb->setCurrentIndex(i); });
+        // As a person picks it: the "activated" signals fire too.
+        plusTard(cb, [=] {
+            cb->setCurrentIndex(i);
+            emit cb->activated(i);
+            emit cb->textActivated(cb->itemText(i));
+        });
     } else if (auto* o = qobject_cast<QTabWidget*>(c)) {
         QStringList textes;
         for (int i = 0; i < o->count(); ++i)

@@ -52,9 +52,9 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
     // The fixed tray menu, top to bottom; the people section goes above "_N7".
     static constexpr Commande kCommandes[] = {
         {"_N7", nullptr, nullptr, nullptr},
-        {"PopupMenu_EnvoiMultiple", "Envoi multiple...", nullptr, nullptr},
+        {"PopupMenu_EnvoiMultiple", "Envoi multiple...", nullptr, &P::EnvoiMultiple},
         {"_N8", nullptr, nullptr, nullptr},
-        {"PopupMenu_Messagerie", "Chat : Lire les messages", nullptr, nullptr},
+        {"PopupMenu_Messagerie", "Chat : Lire les messages", nullptr, &P::LireMessages},
         {"PopupMenu_Forum", "Forum : Ouvrir le forum", nullptr, nullptr},
         {"PopupMenu_Courrier", "EMail", nullptr, nullptr, true},
         {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, nullptr},
@@ -202,8 +202,8 @@ void TForm_Principale::afficherConnectes(const QList<EntreeConnecte>& entrees) {
     }
 }
 
-void TForm_Principale::CreerFenetres(std::unique_ptr<TPointUDP> pointPresence) {
-    m_chat = std::make_unique<TForm_chat>(*this, std::move(pointPresence));
+void TForm_Principale::CreerFenetres(ReseauChat reseau) {
+    m_chat = std::make_unique<TForm_chat>(*this, std::move(reseau));
     connect(m_chat.get(), &TForm_chat::menuConnectes, this, &TForm_Principale::afficherConnectes);
     connect(m_chat.get(), &TForm_chat::menuConnectesRetire, this, [this] { m_connectes->vider(); });
 }
@@ -236,6 +236,16 @@ void TForm_Principale::ActualiserConnectes() {
 void TForm_Principale::ViderCachesMessages() {
     if (m_chat && !m_arret)
         m_chat->DiffuserOrdre(QStringLiteral("EFFACERMESSAGES"));
+}
+
+void TForm_Principale::LireMessages() {
+    if (m_chat && !m_arret)
+        m_chat->AfficherMessagesRecus();
+}
+
+void TForm_Principale::EnvoiMultiple() {
+    if (m_chat && !m_arret)
+        m_chat->AfficherEnvoiMultiple();
 }
 
 void TForm_Principale::ControleDemarrage() {

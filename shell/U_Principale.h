@@ -18,8 +18,9 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class TMenuBarre;
+class IBureau;
 class TForm_chat;
-class TPointUDP;
+struct ReseauChat;
 class TSectionMenu;
 class TZoneNotification;
 
@@ -37,13 +38,15 @@ public:
     // Start-up: the start-time check, the long-lived windows, the announcement on the network,
     // then the end of the start once the services exist.
     void ControleDemarrage();
-    void CreerFenetres(std::unique_ptr<TPointUDP> pointPresence);
+    void CreerFenetres(ReseauChat reseau);
     void AnnoncerDemarrage();
     void FinDemarrage();
     TForm_chat* chat() const { return m_chat.get(); }
 
     QObject* cibleMessages() override { return this; }
     const QList<QPixmap>& personnages() const override { return m_personnages; }
+    TNotifications& notifications() override { return *m_notifications; }
+    IBureau& bureau() override { return *m_bureau; }
     void marquerConnectesModifies() override { ConnectesModifies = true; }
     bool forumOuvert() const override { return ouverte(FenetreUnique::Forum); }
     bool servicesActifs() const override { return !m_arret; }
@@ -69,6 +72,9 @@ public:
     void ActualiserConnectes();
     // "Vider les caches des messages": every machine, this one included, empties its store.
     void ViderCachesMessages();
+    // "Chat : Lire les messages" and "Envoi multiple...".
+    void LireMessages();
+    void EnvoiMultiple();
     // Another start of the program in this logon asked for attention.
     void PremierPlan();
     // What the tray menu does each time it opens, before it shows.
@@ -108,8 +114,8 @@ private:
     };
     static std::span<const Commande> commandes();
 
-    // The windows a notification opens arrive with their subsystems.
-    void AfficherMessagesRecus() override {}
+    // The windows a notification opens (those still to come arrive with their subsystems).
+    void AfficherMessagesRecus() override { LireMessages(); }
     void AfficherMessagerie() override {}
     void AfficherPageRappel() override {}
     void VerifierMessagerieCourante() override {}
@@ -129,6 +135,7 @@ private:
     QAction* m_repondeur = nullptr;
     std::unique_ptr<TSectionMenu> m_connectes;
     std::unique_ptr<TZoneNotification> m_zone;
+    std::unique_ptr<IBureau> m_bureau;
     QList<QPixmap> m_personnages;
     // Before m_chat: the messaging window raises notifications until it is gone.
     std::unique_ptr<TNotifications> m_notifications;

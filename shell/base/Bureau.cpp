@@ -13,3 +13,8 @@ bool TBureau::Ouvrir(const QString& fichier) {
         return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
+
+bool TBureau::OuvrirAdresse(const QString& adresse) {
+    const QUrl url(adresse, QUrl::TolerantMode);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}

@@ -8,10 +8,13 @@ public:
     virtual ~IBureau() = default;
     // Opens the file with no parameters, in a normal window; false when nothing could be started.
     virtual bool Ouvrir(const QString& fichier) = 0;
+    // Opens an address (web, mail, file) with the desktop's default handler.
+    virtual bool OuvrirAdresse(const QString& adresse) = 0;
 };
 
 // Executables are started detached; other files go to the desktop's handler (xdg-open).
 class TBureau final : public IBureau {
 public:
     bool Ouvrir(const QString& fichier) override;
+    bool OuvrirAdresse(const QString& adresse) override;
 };

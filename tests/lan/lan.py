@@ -17,6 +17,7 @@ import codecs
 import ctypes
 import itertools
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -30,6 +31,7 @@ from collections import namedtuple
 SUBNET = "198.18.0."
 PEER_ADDRESS = SUBNET + "200"
 PORT = 776
+MESSAGE_PORT = 777
 BROADCAST = "255.255.255.255"
 KEY_INITIAL = r"HKEY_CURRENT_USER\Software\Quidam\Bavardin\Initial"
 PICTURES = ("Ensemble.ico", "Occupe.ico", "Seul.ico")
@@ -80,6 +82,42 @@ def decode(data):
 
 def encode(text):
     return text.encode("cp1252", "bavardin-c1")
+
+
+def _tables(key, inverse):
+    tables = []
+    for k in key:
+        if inverse:  # complement, then take the key byte off (an end-around borrow)
+            tables.append(bytes(((255 - b) - k) % 255 if (255 - b) - k < 0 else (255 - b) - k for b in range(256)))
+        else:  # add the key byte (an end-around carry), then complement
+            tables.append(bytes(255 - (b + k - 255 if b + k > 255 else b + k) for b in range(256)))
+    return tables
+
+
+_BROUILLE = _tables(b"QUIDAM", False)
+_DEBROUILLE = _tables(b"QUIDAM", True)
+
+
+def _apply(tables, data):
+    out = bytearray(data)
+    n = len(tables)
+    for k, table in enumerate(tables):
+        out[k::n] = out[k::n].translate(table)
+    return bytes(out)
+
+
+def scramble(data):
+    """A message frame as it travels: scrambled under the message key "QUIDAM"."""
+    return _apply(_BROUILLE, data)
+
+
+def unscramble(data):
+    return _apply(_DEBROUILLE, data)
+
+
+def frame(*lines):
+    """A message frame: its lines joined with CR LF after each, Windows-1252, scrambled."""
+    return scramble(b"".join(encode(line) + b"\r\n" for line in lines))
 
 
 def datagram(*fields):
@@ -187,13 +225,71 @@ class Peer:
     every datagram that arrives, with its arrival time and source address."""
 
     def __init__(self, ns):
+        self.ns = ns
         self.address = PEER_ADDRESS
         self._records = []
+        self._frames = []
         self._lock = threading.Lock()
         self._stop = threading.Event()
         self.sock = _socket_in_namespace(ns)
-        self._thread = threading.Thread(target=self._receive, name="bvl-peer", daemon=True)
-        self._thread.start()
+        self._server = None
+        self._threads = [threading.Thread(target=self._receive, name="bvl-peer", daemon=True)]
+        self._threads[0].start()
+
+    # --- the message port, as the machine "pair" -------------------------------------------
+
+    def listen_messages(self):
+        """Listens on TCP 777 as the machine "pair" and records every frame that arrives."""
+        def make():
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("0.0.0.0", MESSAGE_PORT))
+            s.listen(16)
+            s.settimeout(0.2)
+            return s
+        self._server = _socket_in_namespace(self.ns, make)
+        t = threading.Thread(target=self._accept, name="bvl-peer-tcp", daemon=True)
+        self._threads.append(t)
+        t.start()
+
+    def _accept(self):
+        while not self._stop.is_set():
+            try:
+                conn, (source, _port) = self._server.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            with conn:
+                conn.settimeout(10)
+                data = b""
+                try:
+                    while chunk := conn.recv(1 << 16):
+                        data += chunk
+                except OSError:
+                    pass
+            with self._lock:
+                self._frames.append((time.monotonic(), source, unscramble(data)))
+
+    def frames(self, source=None):
+        """The clear text (bytes) of every frame received on the message port, oldest first."""
+        with self._lock:
+            return [f[2] for f in self._frames if source is None or f[1] == source]
+
+    def connect_message(self, address, timeout=10.0):
+        """A TCP connection from the peer to a host's message port, for raw frames."""
+        def make():
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.settimeout(timeout)
+            return s
+        s = _socket_in_namespace(self.ns, make)
+        s.connect((address, MESSAGE_PORT))
+        return s
+
+    def send_frame(self, address, data):
+        """One whole frame to a host's message port, closed at the end."""
+        with self.connect_message(address) as s:
+            s.sendall(data)
 
     def _receive(self):
         while not self._stop.is_set():
@@ -229,14 +325,32 @@ class Peer:
 
     def close(self):
         self._stop.set()
-        self._thread.join(2)
+        for t in self._threads:
+            t.join(2)
         self.sock.close()
+        if self._server:
+            self._server.close()
 
 
-def _socket_in_namespace(ns):
-    """Makes the peer's socket in a short-lived thread that alone enters the namespace: a
-    socket belongs for good to the namespace it was created in, and no other thread of this
-    process ever leaves the machine's own namespace."""
+def _udp_socket():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        # Large enough that a flood's answers are all recorded (root may pass rmem_max).
+        s.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 32 << 20)
+        s.bind(("0.0.0.0", PORT))
+        s.settimeout(0.2)
+    except BaseException:
+        s.close()
+        raise
+    return s
+
+
+def _socket_in_namespace(ns, make_socket=_udp_socket):
+    """Makes a socket in a short-lived thread that alone enters the namespace: a socket belongs
+    for good to the namespace it was created in, and no other thread of this process ever leaves
+    the machine's own namespace."""
     result = {}
 
     def make():
@@ -251,18 +365,7 @@ def _socket_in_namespace(ns):
         # Never open a socket unless this thread really is in the test namespace.
         if not _same_netns("/proc/thread-self/ns/net", path):
             raise RuntimeError("the peer thread did not enter " + ns)
-        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        try:
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-            # Large enough that a flood's answers are all recorded (root may pass rmem_max).
-            s.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_RCVBUFFORCE", 33), 32 << 20)
-            s.bind(("0.0.0.0", PORT))
-            s.settimeout(0.2)
-        except BaseException:
-            s.close()
-            raise
-        result["socket"] = s
+        result["socket"] = make_socket()
 
     def run():
         try:
@@ -430,6 +533,40 @@ class Host:
     def click_menu(self, name):
         """Triggers a tray menu item (by object name, or failing that its exact text)."""
         self.request("action", name)
+
+    def read(self, window, control):
+        """What the driver reads of a control: lines of fields."""
+        return self.request("lire", window, control)
+
+    def shown(self, window):
+        return any(w.name == window for w in self.windows())
+
+    def wait_shown(self, window, timeout=10.0):
+        if not wait_until(lambda: self.shown(window), timeout):
+            raise TimeoutError(f"{self.name}: {window} not shown; windows: {self.windows()}")
+
+    def keys(self, window, control, key, times=1):
+        for _ in range(times):
+            self.request("touche", window, control, key)
+
+    # --- the message store ----------------------------------------------------------------
+
+    @property
+    def chat_folder(self):
+        """The store of the user the program runs as: <program folder>/<user>/chat."""
+        return os.path.join(self.bin, pwd.getpwuid(os.getuid()).pw_name, "chat")
+
+    def message_numbers(self):
+        """The numbers n of the "<n>.bavardin" files of the store, sorted."""
+        try:
+            names = os.listdir(self.chat_folder)
+        except FileNotFoundError:
+            return []
+        return sorted(int(n[:-9]) for n in names if n.endswith(".bavardin") and n[:-9].isdigit())
+
+    def message(self, number):
+        with open(os.path.join(self.chat_folder, f"{number}.bavardin"), "rb") as f:
+            return f.read()
 
     def wait_ready(self, timeout=20.0):
         """Waits until the event loop runs (the socket answers); generous for sanitizer builds."""

@@ -36,6 +36,12 @@ public:
     bool inscrit = false;
 };
 
+// The messaging window's endpoints on the loopback, each on a free port.
+ReseauChat reseauBouclage() {
+    return {std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost),
+            std::make_unique<TServeurMessages>(0, QHostAddress::LocalHost)};
+}
+
 struct PrincipaleTest : ::testing::Test {
     void SetUp() override {
         TableTextes().Clear();
@@ -130,7 +136,7 @@ TEST_F(PrincipaleTest, EachOthelloCommandOpensAGameOfItsOwn) {
 TEST_F(PrincipaleTest, AnsweringModeAndTheStartAnnouncementOnTheLoopback) {
     QList<QByteArray> recus;
     TForm_Principale p;
-    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    p.CreerFenetres(reseauBouclage());
     QObject::connect(&p.chat()->pointUDP(), &TPointUDP::datagrammeRecu,
                      [&](const QByteArray& d, const QString&) { recus << d.left(d.indexOf(',')); });
     auto attendre = [&] {
@@ -306,16 +312,17 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                  "_N6",
                                  "PopupMenu_Quitter"}));
     // The answering machine's item is shown: it is the only way to the answering mode.
-    EXPECT_EQ(visibles,
-              (QStringList{"PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects",
-                           "PopupMenu_AProposde", "PopupMenu_ModeRepondeur", "PopupMenu_JeuxOthello",
-                           "_Viderlescachesdesmessages1", "PopupMenu_Quitter"}));
+    EXPECT_EQ(
+        visibles,
+        (QStringList{"PopupMenu_EnvoiMultiple", "PopupMenu_Messagerie", "PopupMenu_Configuration",
+                     "PopupMenu_Actualiserlesconnects", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur",
+                     "PopupMenu_JeuxOthello", "_Viderlescachesdesmessages1", "PopupMenu_Quitter"}));
     EXPECT_TRUE(p.findChild<QAction*>("PopupMenu_ModeRepondeur")->isCheckable());
 }
 
 TEST_F(PrincipaleTest, ThePeopleSectionRemovesExactlyWhatItAdded) {
     TForm_Principale p;
-    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    p.CreerFenetres(reseauBouclage());
     QMenu* menu = p.BcBarPopupMenu();
     // Another section with pictures at the top of the menu, as post-its or mail may add.
     QAction* autre = new QAction(QIcon(p.ImageList_Popup()[5]), "Autre section", menu);
@@ -338,17 +345,18 @@ TEST_F(PrincipaleTest, ThePeopleSectionRemovesExactlyWhatItAdded) {
     EXPECT_EQ(menu->actions()[1]->objectName(), "_N7");
     // A click on an entry addresses the composer to that machine.
     p.chat()->ConstruireMenuConnectes();
-    int choisie = -1;
-    QObject::connect(p.chat(), &TForm_chat::machineChoisie, [&](int m) { choisie = m; });
     menu->actions()[2]->trigger();
-    EXPECT_EQ(choisie, p.chat()->presence().indexMachine("PC-B"));
+    EXPECT_EQ(p.chat()->MachineDestinataire(), "PC-B");
+    EXPECT_EQ(p.chat()->SurnomDestinataire(), "Bruno");
+    EXPECT_TRUE(p.chat()->isVisible());
+    p.chat()->hide();
 }
 
 TEST_F(PrincipaleTest, WhenTheSessionQuitsTheApplicationItStopsInOrder) {
     // The logout quits the event loop from outside: the same goodbye as "Quitter".
     Contexte().EcrireBooleenInitial("RepondeurActif", true);
     TForm_Principale p;
-    p.CreerFenetres(std::make_unique<TPointUDP>(0, QHostAddress::LocalHost, QHostAddress::LocalHost));
+    p.CreerFenetres(reseauBouclage());
     EXPECT_TRUE(boucleSeTermine([] { QCoreApplication::quit(); }));
     EXPECT_TRUE(p.arretEnCours());
     EXPECT_FALSE(Contexte().LireBooleenInitial("RepondeurActif"));

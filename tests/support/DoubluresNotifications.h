@@ -25,7 +25,12 @@ public:
         ouverts << fichier;
         return true;
     }
+    bool OuvrirAdresse(const QString& adresse) override {
+        adresses << adresse;
+        return true;
+    }
     QStringList ouverts;
+    QStringList adresses;
 };
 
 class FakeProprietaire final : public IProprietaireAlertes {
