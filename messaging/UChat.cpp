@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -652,14 +653,20 @@ void TForm_chat::Imprimer() {
     const QString fichier = FichierMessage(m_dossier, noeud->data(0, kNumero).toInt());
     if (!QFileInfo::exists(fichier))
         return;
-    auto* dialogue = new QPrintDialog(&m_imprimante, this);
+    auto* dialogue = new QPrintDialog(&imprimante(), this);
     dialogue->setObjectName(QStringLiteral("_ChoixImprimante"));
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogue, &QDialog::accepted, this, [this, fichier] {
-        m_imprimante.setDocName(QFileInfo(fichier).absoluteFilePath());
-        m_visu->print(&m_imprimante);
+        m_imprimante->setDocName(QFileInfo(fichier).absoluteFilePath());
+        m_visu->print(m_imprimante.get());
     });
     dialogue->open();
+}
+
+QPrinter& TForm_chat::imprimante() {
+    if (!m_imprimante)
+        m_imprimante = std::make_unique<QPrinter>();
+    return *m_imprimante;
 }
 
 void TForm_chat::AfficherMessagesRecus() {

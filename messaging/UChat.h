@@ -12,7 +12,6 @@
 #include "shell/base/UFormBavardin.h"
 
 #include <QList>
-#include <QPrinter>
 #include <QSet>
 #include <memory>
 
@@ -20,6 +19,7 @@ class IPrincipale;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -83,7 +83,8 @@ public:
     int CompteurMessages() const { return m_compteur; }
     QString SurnomDestinataire() const { return m_surnomDestinataire; }
     QString MachineDestinataire() const { return m_machineDestinataire; }
-    QPrinter& imprimante() { return m_imprimante; }
+    // Made at its first use: the print system costs memory for the whole run otherwise.
+    QPrinter& imprimante();
 
 signals:
     // The people section of the tray menu, in menu order, and its removal.
@@ -168,7 +169,7 @@ private:
     QCheckBox* m_accuse = nullptr;
     QCheckBox* m_accuseMultiple = nullptr;
     QListWidget* m_listeNom = nullptr;
-    QPrinter m_imprimante;
+    std::unique_ptr<QPrinter> m_imprimante;
 
     // The store's state.
     int m_compteur = 0;

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTcpSocket>

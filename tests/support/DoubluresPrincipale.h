@@ -16,7 +16,7 @@ public:
     PrincipaleEssai()
         : alertes(&tray, images(), proprietaire, std::make_unique<FakeLecteurSon>(),
                   std::make_unique<FakeBureau>(),
-                  TNotifications::Dossiers{DossierProgramme(), {}, DossierTemporaire()}),
+                  TNotifications::Dossiers{DossierProgramme(), DossiersRessources(), DossierTemporaire()}),
           m_images(images()) {}
 
     // 108 pictures, picture i of red level i, so that a test can tell which one a widget shows.
