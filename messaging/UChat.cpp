@@ -495,6 +495,9 @@ void TForm_chat::ChargerArbre() {
     m_principale.notifications().ChangerIcone(11);
     m_arbre->clear();
     m_repondu = nullptr;
+    m_accusesEnAttente.clear();
+    m_multiples.clear();
+    m_destinatairesMultiples.clear();
     ArbreLu lu;
     SansInterruption([&] { lu = LireArbre(m_dossier); });
     for (const QString& a : std::as_const(lu.anomalies))
