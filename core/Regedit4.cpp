@@ -1,6 +1,7 @@
 #include "core/Regedit4.h"
 
 #include "core/Cp1252.h"
+#include "core/o_Fonctions.h"
 
 #include <QtEndian>
 #include <optional>
@@ -20,16 +21,6 @@ QByteArray trim(const QByteArray& s) {
     return s.mid(d, f - d);
 }
 
-int chiffre(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Pairs of hex digits, each followed by one separator. A malformed list writes nothing.
 std::optional<QByteArray> lireOctets(const QByteArray& texte) {
     const QByteArray t = trim(texte);
@@ -41,7 +32,7 @@ std::optional<QByteArray> lireOctets(const QByteArray& texte) {
         const qsizetype p = 3 * i;
         if (p + 1 >= t.size())
             return std::nullopt;
-        const int h = chiffre(t[p]), l = chiffre(t[p + 1]);
+        const int h = chiffreHexa(t[p]), l = chiffreHexa(t[p + 1]);
         if (h < 0 || l < 0)
             return std::nullopt;
         r[i] = static_cast<char>(h * 16 + l);
@@ -118,7 +109,7 @@ std::optional<EcrireValeur> valeurDe(const QString& nom, const QByteArray& d) {
             return std::nullopt;
         quint32 v = 0;
         for (char c : h) {
-            const int x = chiffre(c);
+            const int x = chiffreHexa(c);
             if (x < 0)
                 return std::nullopt;
             v = v * 16 + quint32(x);

@@ -19,6 +19,17 @@ inline constexpr char kCleMotsDePasse[] = "CLEFMOTS";
 
 QString NomFichierValide(const QString& texte, QChar remplacement);
 
+// The value of a hexadecimal digit (either case), or -1.
+inline int chiffreHexa(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool DossierExiste(const QString& chemin);
 bool CreerDossiers(const QString& chemin);
 

@@ -1,6 +1,7 @@
 // The reader of rtf::lire: one pass over the bytes with an explicit stack of group states, so that
 // neither the depth of the groups nor the length of the input can make it recurse or go back.
 #include "core/Cp1252.h"
+#include "core/o_Fonctions.h"
 #include "messaging/Rtf.h"
 
 #include <QHash>
@@ -294,16 +295,6 @@ constexpr std::array<bool, 256> kImprimable = [] {
         t[b] = b != '\\' && b != '{' && b != '}';
     return t;
 }();
-
-int valeurHex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 struct PageDeCode {
     int numero = kPageAnsi;
@@ -629,8 +620,8 @@ private:
         }
         ++m_i;
         if (c == '\'') {
-            const int haut = m_i < m_d.size() ? valeurHex(m_d[m_i]) : -1;
-            const int bas = m_i + 1 < m_d.size() ? valeurHex(m_d[m_i + 1]) : -1;
+            const int haut = m_i < m_d.size() ? chiffreHexa(m_d[m_i]) : -1;
+            const int bas = m_i + 1 < m_d.size() ? chiffreHexa(m_d[m_i + 1]) : -1;
             if (haut < 0 || bas < 0) {
                 m_defauts |= HexIncomplet;
                 return;

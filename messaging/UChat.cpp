@@ -246,6 +246,15 @@ void TForm_chat::construirePageRecus(QWidget* page) {
             [this](int, int, const QString& t) { ouvrirLien(t); });
 }
 
+void TForm_chat::raccourciEnvoi(TRichEditWithLinks& composeur, void (TForm_chat::*envoi)()) {
+    // Ctrl+Enter sends; Enter alone starts a new line.
+    for (const char* touche : {"Ctrl+Return", "Ctrl+Enter"}) {
+        auto* r = new QShortcut(QKeySequence(QLatin1String(touche)), &composeur);
+        r->setContext(Qt::WidgetShortcut);
+        connect(r, &QShortcut::activated, this, envoi);
+    }
+}
+
 void TForm_chat::construirePageMessage(QWidget* page) {
     auto* l = new QVBoxLayout(page);
     auto* haut = new QHBoxLayout;
@@ -280,11 +289,7 @@ void TForm_chat::construirePageMessage(QWidget* page) {
     TBarreFormat::Reinitialiser(*m_composeur);
 
     connect(envoyer, &QPushButton::clicked, this, &TForm_chat::EnvoyerMessage);
-    for (const char* touche : {"Ctrl+Return", "Ctrl+Enter"}) {
-        auto* r = new QShortcut(QKeySequence(QLatin1String(touche)), m_composeur);
-        r->setContext(Qt::WidgetShortcut);
-        connect(r, &QShortcut::activated, this, &TForm_chat::EnvoyerMessage);
-    }
+    raccourciEnvoi(*m_composeur, &TForm_chat::EnvoyerMessage);
     connect(fermer, &QPushButton::clicked, this, [this] {
         TBarreFormat::Reinitialiser(*m_composeur);
         close();
@@ -340,11 +345,7 @@ void TForm_chat::construirePageMultiple(QWidget* page) {
     connect(tous, &QPushButton::clicked, this, [=] { cocher(Qt::Checked); });
     connect(aucun, &QPushButton::clicked, this, [=] { cocher(Qt::Unchecked); });
     connect(envoyer, &QPushButton::clicked, this, &TForm_chat::EnvoyerMultiple);
-    for (const char* touche : {"Ctrl+Return", "Ctrl+Enter"}) {
-        auto* r = new QShortcut(QKeySequence(QLatin1String(touche)), m_composeurMultiple);
-        r->setContext(Qt::WidgetShortcut);
-        connect(r, &QShortcut::activated, this, &TForm_chat::EnvoyerMultiple);
-    }
+    raccourciEnvoi(*m_composeurMultiple, &TForm_chat::EnvoyerMultiple);
     connect(fermer, &QPushButton::clicked, this, [this, cocher] {
         TBarreFormat::Reinitialiser(*m_composeurMultiple);
         cocher(Qt::Unchecked);

@@ -111,6 +111,7 @@ private:
     void construirePageRecus(QWidget* page);
     void construirePageMessage(QWidget* page);
     void construirePageMultiple(QWidget* page);
+    void raccourciEnvoi(TRichEditWithLinks& composeur, void (TForm_chat::*envoi)());
     void ouvrirPoints();
 
     // The transport's side.

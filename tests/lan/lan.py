@@ -26,6 +26,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 from collections import namedtuple
 
 SUBNET = "198.18.0."
@@ -821,3 +822,75 @@ def install_cleanup():
     atexit.register(close_all)
     for sig in _STOP_SIGNALS:
         signal.signal(sig, _on_signal)
+
+
+# --- test cases ---------------------------------------------------------------------------------
+
+
+class LanTestCase(unittest.TestCase):
+    """A test on a LAN of its own, with the protocol peer; a sanitizer report of any program
+    that ran on it fails the test."""
+
+    bindir = None  # set by run()
+
+    def setUp(self):
+        self.lan = Lan(self.bindir)
+        # Cleanups run last first: the LAN closes (and every program ends) before the check.
+        self.addCleanup(self.assertNoSanitizerReport)
+        self.addCleanup(self.lan.close)
+        self.peer = self.lan.peer()
+
+    def assertNoSanitizerReport(self):
+        self.assertEqual(self.lan.sanitizer_reports, [])
+
+    def host(self, name, nickname, **options):
+        return self.lan.add_host(name, nickname=nickname, **options)
+
+
+class PingProbe:
+    """Pings a host every `interval` seconds while the block runs; `latencies` holds the
+    answers' times (None when none came within 5 s)."""
+
+    def __init__(self, host, interval=0.05):
+        self.host = host
+        self.interval = interval
+        self.latencies = []
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._probe, name="bvl-ping")
+
+    def _probe(self):
+        while not self._stop.is_set():
+            self.latencies.append(self.host.ping(5.0))
+            time.sleep(self.interval)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join()
+
+    def slower_than(self, seconds):
+        return [x for x in self.latencies if x is None or x > seconds]
+
+
+def run(doc, needs=()):
+    """The main program of a test file: --bin names the build's folder of programs; the suite
+    skips (exit code 77) without root or without one of the tools it needs."""
+    import argparse
+    import sys
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--bin", required=True, help="the build's folder holding Bavardin, BavardinReg, BavardinQuit")
+    args, rest = parser.parse_known_args()
+    LanTestCase.bindir = os.path.abspath(args.bin)
+    reason = can_build_lan()
+    for tool in needs:
+        if reason is None and shutil.which(tool) is None:
+            reason = f"{tool} is missing (scripts/install-deps.sh installs it)"
+    if reason:
+        print(f"LAN tests skipped: {reason}.", flush=True)
+        sys.exit(77)
+    install_cleanup()
+    sweep_orphans()
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

@@ -6,38 +6,21 @@ Usage: python3 test_messages.py --bin BUILD/bin [unittest options]
 Needs root (network namespaces); without it the suite reports a skip (exit code 77).
 """
 
-import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import threading
 import time
-import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lan  # noqa: E402
 from lan import datagram, decode, frame, wait_until  # noqa: E402
 
-BIN = None
 DASHES = "-" * 57
 
 
-class MessageTestCase(unittest.TestCase):
-    def setUp(self):
-        self.lan = lan.Lan(BIN)
-        self.addCleanup(self.assertNoSanitizerReport)
-        self.addCleanup(self.lan.close)
-        self.peer = self.lan.peer()
-
-    def assertNoSanitizerReport(self):
-        self.assertEqual(self.lan.sanitizer_reports, [])
-
-    def host(self, name, nickname, **options):
-        return self.lan.add_host(name, nickname=nickname, **options)
-
+class MessageTestCase(lan.LanTestCase):
     def start(self, *hosts):
         for h in hosts:
             h.start()
@@ -193,16 +176,7 @@ class HostileFrames(MessageTestCase):
         body = ("x" * 1023 + "\r\n") * (1024 * 1024 // 1025)
         whole = frame("Pair", "pair", body)
         big = lan.scramble(b"Pair\r\npair\r\n" + b"y" * (20 << 20))
-        latencies, stop = [], threading.Event()
-
-        def probe():
-            while not stop.is_set():
-                latencies.append(b.ping(5.0))
-                time.sleep(0.05)
-
-        prober = threading.Thread(target=probe)
-        prober.start()
-        try:
+        with lan.PingProbe(b) as probe:
             self.peer.send_frame(b.address, whole)
             self.wait_messages(b, 1, timeout=20.0)
             # Each line comes back with its CR LF, the frame's last one and the store's too.
@@ -212,12 +186,8 @@ class HostileFrames(MessageTestCase):
             except OSError:
                 pass  # the instance cut the connection: that is the refusal
             time.sleep(1.0)
-        finally:
-            stop.set()
-            prober.join()
         self.assertEqual(b.message_numbers(), [0], "nothing of the refused frame is kept")
-        slow = [x for x in latencies if x is None or x > 0.1]
-        self.assertEqual(slow, [], f"ping answers: {latencies}")
+        self.assertEqual(probe.slower_than(0.1), [], f"ping answers: {probe.latencies}")
         with open(os.path.join(b.bin, "Anomalies.log"), "rb") as f:
             self.assertIn(b"ServerSocket.Read", f.read())
 
@@ -265,22 +235,5 @@ class Persistence(MessageTestCase):
         self.assertEqual(self.body_lines(b, 3)[0], "après")
 
 
-def main():
-    global BIN
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin", required=True, help="the build's folder holding Bavardin, BavardinReg, BavardinQuit")
-    args, rest = parser.parse_known_args()
-    BIN = os.path.abspath(args.bin)
-    reason = lan.can_build_lan()
-    if reason is None and shutil.which("unrtf") is None:
-        reason = "unrtf is missing (scripts/install-deps.sh installs it)"
-    if reason:
-        print(f"LAN tests skipped: {reason}.", flush=True)
-        sys.exit(77)
-    lan.install_cleanup()
-    lan.sweep_orphans()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    lan.run(__doc__, needs=("unrtf",))

@@ -4,33 +4,19 @@ Usage: python3 test_presence.py --bin BUILD/bin [unittest options]
 Needs root (network namespaces); without it the suite reports a skip (exit code 77).
 """
 
-import argparse
 import os
 import signal
 import sys
-import threading
 import time
-import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lan  # noqa: E402
 from lan import DriverError, Entry, datagram, wait_until  # noqa: E402
 
-BIN = None
 
 
-class LanTestCase(unittest.TestCase):
-    def setUp(self):
-        self.lan = lan.Lan(BIN)
-        # Cleanups run last first: the LAN closes (and every program ends) before the check.
-        self.addCleanup(self.assertNoSanitizerReport)
-        self.addCleanup(self.lan.close)
-        self.peer = self.lan.peer()
-
-    def assertNoSanitizerReport(self):
-        self.assertEqual(self.lan.sanitizer_reports, [])
-
+class LanTestCase(lan.LanTestCase):
     def host(self, name, nickname, icon="", answering=False, **options):
         return self.lan.add_host(name, nickname=nickname, icon=icon, answering=answering, **options)
 
@@ -145,7 +131,7 @@ class QuitTool(LanTestCase):
         self.peer.wait_quiet()
 
         since = time.monotonic()
-        done = a.run(os.path.join(BIN, "BavardinQuit"), timeout=20.0)
+        done = a.run(os.path.join(self.lan.bindir, "BavardinQuit"), timeout=20.0)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
         self.assertEqual(a.wait_exit(20.0), 0, a.log())
         sent = self.sent_by(a, since)
@@ -158,7 +144,7 @@ class QuitTool(LanTestCase):
 
     def test_quit_tool_without_any_network_ends_silently(self):
         isolated = self.lan.add_bare_namespace()
-        done = isolated.run(os.path.join(BIN, "BavardinQuit"), timeout=20.0)
+        done = isolated.run(os.path.join(self.lan.bindir, "BavardinQuit"), timeout=20.0)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
 
 
@@ -248,27 +234,14 @@ class Flood(LanTestCase):
         names = [f"Flot{i:04d}" for i in range(1000)]
         rounds = ["CONNEXION", "BIENVENUE", "ICONE", "REPONDEUR", "CONNEXION"] * 2
 
-        latencies, stop = [], threading.Event()
-
-        def probe():
-            while not stop.is_set():
-                latencies.append(a.ping(5.0))
-                time.sleep(0.05)
-
-        prober = threading.Thread(target=probe)
-        prober.start()
-        try:
+        with lan.PingProbe(a) as probe:
             t0 = time.monotonic()
             for r, word in enumerate(rounds):  # 10 x 1000 datagrams, one round per 0.1 s
                 for n in names:
                     self.peer.send(datagram(word, n, "Flot", str(r)))
                 time.sleep(max(0.0, t0 + 0.1 * (r + 1) - time.monotonic()))
             time.sleep(1.0)
-        finally:
-            stop.set()
-            prober.join()
-        slow = [x for x in latencies if x is None or x > 1.0]
-        self.assertEqual(slow, [], f"ping answers: {latencies}")
+        self.assertEqual(probe.slower_than(1.0), [], f"ping answers: {probe.latencies}")
 
         expected = set(names) | {"PosteA"}
         # The table stops growing once the instance has worked through its socket.
@@ -454,20 +427,5 @@ class StopDuringAFlood(LanTestCase):
         self.assertEqual([d for d in sent[sent.index(goodbye):] if d != goodbye], [])
 
 
-def main():
-    global BIN
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin", required=True, help="the build's folder holding Bavardin, BavardinReg, BavardinQuit")
-    args, rest = parser.parse_known_args()
-    BIN = os.path.abspath(args.bin)
-    reason = lan.can_build_lan()
-    if reason:
-        print(f"LAN tests skipped: {reason}.", flush=True)
-        sys.exit(77)
-    lan.install_cleanup()
-    lan.sweep_orphans()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    lan.run(__doc__)
