@@ -203,9 +203,12 @@ Reponse TPilote::executer(const QStringList& champs) {
     if (verbe == QLatin1String("fenetres"))
         return fenetres();
 
+    // The verbs that act, each found once.
     using Verbe = Reponse (TPilote::*)(const QStringList&);
     static const std::pair<const char*, Verbe> kActions[] = {
+        {"menu", &TPilote::menu},
         {"action", &TPilote::action},
+        {"double-clic", &TPilote::doubleClic},
         {"cliquer", &TPilote::cliquer},
         {"saisir", &TPilote::saisir},
         {"lire", &TPilote::lire},
@@ -213,23 +216,15 @@ Reponse TPilote::executer(const QStringList& champs) {
         {"touche", &TPilote::touche},
         {"dialogue", &TPilote::dialogue},
     };
-    const bool agit = verbe == QLatin1String("menu") || verbe == QLatin1String("double-clic") ||
-                      std::any_of(std::begin(kActions), std::end(kActions),
-                                  [&](const auto& v) { return verbe == QLatin1String(v.first); });
-    if (!agit)
+    const auto* trouve = std::find_if(std::begin(kActions), std::end(kActions),
+                                      [&](const auto& v) { return verbe == QLatin1String(v.first); });
+    if (trouve == std::end(kActions))
         return Reponse::echec(QStringLiteral("demande inconnue : ") + verbe);
     if (!m_actif)
         return Reponse::echec(QStringLiteral("pilotage désactivé (BAVARDIN_PILOTE=1 absent au démarrage)"));
     if (m_principale.arretEnCours())
         return Reponse::echec(QStringLiteral("arrêt en cours"));
-    if (verbe == QLatin1String("menu"))
-        return menu();
-    if (verbe == QLatin1String("double-clic"))
-        return doubleClic();
-    for (const auto& [nom, f] : kActions)
-        if (verbe == QLatin1String(nom))
-            return (this->*f)(champs);
-    return {};
+    return (this->*trouve->second)(champs);
 }
 
 Reponse TPilote::connectes() const {
@@ -274,7 +269,7 @@ Reponse TPilote::fenetres() const {
     return r;
 }
 
-Reponse TPilote::menu() {
+Reponse TPilote::menu(const QStringList&) {
     m_principale.AvantMenu();
     Reponse r;
     parcourirMenu(m_principale.BcBarPopupMenu(), 0, [&](QAction* a, int niveau) {
@@ -328,7 +323,7 @@ Reponse TPilote::action(const QStringList& champs) {
     return {};
 }
 
-Reponse TPilote::doubleClic() {
+Reponse TPilote::doubleClic(const QStringList&) {
     plusTard(m_principale.Tray(),
              [t = m_principale.Tray()] { emit t->activated(QSystemTrayIcon::DoubleClick); });
     return {};

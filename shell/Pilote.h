@@ -43,9 +43,9 @@ private:
     Reponse machines() const;
     Reponse alertes() const;
     Reponse fenetres() const;
-    Reponse menu();
+    Reponse menu(const QStringList& champs);
     Reponse action(const QStringList& champs);
-    Reponse doubleClic();
+    Reponse doubleClic(const QStringList& champs);
     Reponse cliquer(const QStringList& champs);
     Reponse saisir(const QStringList& champs);
     Reponse lire(const QStringList& champs);
