@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <memory>
@@ -79,7 +80,8 @@ QString AvecBarreFichier(const QString& dossier) {
 
 QString DossierProgramme() {
     const QString exe = QCoreApplication::applicationDirPath();
-    if (!exe.isEmpty() && QFileInfo(exe).isWritable())
+    // Test binaries share one folder and run side by side: in Qt's test mode each keeps its own.
+    if (!exe.isEmpty() && QFileInfo(exe).isWritable() && !QStandardPaths::isTestModeEnabled())
         return AvecBarreFichier(exe);
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty())
