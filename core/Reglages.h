@@ -85,6 +85,7 @@ private:
     X(Booleen, LancementAutomatique)                                                                         \
     X(Booleen, CheckBox_MAJ)                                                                                 \
     X(Chaine, Edit_RepertoireMAJ)                                                                            \
+    X(Chaine, MiseAJourRefusee)                                                                              \
     X(Chaine, PremierDemarrage)                                                                              \
     X(Chaine, Chef)                                                                                          \
     X(Booleen, Administrateur_systeme)                                                                       \

@@ -1,5 +1,7 @@
 #include "shell/JustOne.h"
 
+#include "core/Execution.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -13,28 +15,6 @@ namespace {
 
 // A request longer than this is no request of ours: the connection is dropped.
 constexpr qsizetype kLigneMax = 1 << 20;
-
-// A folder that only this user can enter: ours, a real folder (not a link), no access for others.
-bool dossierPrive(const QString& chemin, QString* raison) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(chemin).constData(), &st) != 0) {
-        *raison = QStringLiteral("%1 est introuvable").arg(chemin);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        *raison = QStringLiteral("%1 n'est pas un dossier").arg(chemin);
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        *raison = QStringLiteral("le dossier %1 appartient à un autre utilisateur").arg(chemin);
-        return false;
-    }
-    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
-        *raison = QStringLiteral("le dossier %1 est ouvert à d'autres utilisateurs").arg(chemin);
-        return false;
-    }
-    return true;
-}
 
 // The other end of a local connection runs as this user.
 bool memeUtilisateur(QLocalSocket* s) {
@@ -51,28 +31,12 @@ JustOne::JustOne(const QString& nom, QObject* parent) : QObject(parent), m_nom(n
 
 JustOne::~JustOne() = default;
 
-std::optional<QString> JustOne::dossierExecution(QString* erreur) {
-    QString raison;
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && dossierPrive(xdg, &raison))
-        return QDir::cleanPath(xdg);
-    const QString repli = QDir::tempPath() + QStringLiteral("/bavardin-") + QString::number(::geteuid());
-    // Made private from the first instant; an existing one is used only if it is ours already.
-    if (::mkdir(QFile::encodeName(repli).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        raison = QStringLiteral("impossible de créer le dossier %1").arg(repli);
-    else if (dossierPrive(repli, &raison))
-        return repli;
-    if (erreur)
-        *erreur = raison;
-    return std::nullopt;
-}
-
 JustOne::Resultat JustOne::premiereInstance() {
-    const std::optional<QString> dossier = dossierExecution(&m_erreur);
+    const std::optional<QString> dossier = DossierExecution(&m_erreur);
     if (!dossier)
         return Resultat::Refus;
     const QString base = *dossier + u'/' + m_nom;
-    m_verrou = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    m_verrou = std::make_unique<QLockFile>(FichierVerrou(*dossier, m_nom));
     m_verrou->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
     if (!m_verrou->tryLock(0)) {
         QLocalSocket s;

@@ -32,11 +32,6 @@ public:
     Resultat premiereInstance();
     QString erreur() const { return m_erreur; }
 
-    // $XDG_RUNTIME_DIR when it is a folder of ours that nobody else may enter, otherwise
-    // <temporary folder>/bavardin-<uid>, created 0700 and refused unless it is ours and private.
-    // Nothing, with the reason, when neither can be had.
-    static std::optional<QString> dossierExecution(QString* erreur = nullptr);
-
     void definirRepondeur(Repondeur repondeur) { m_repondeur = std::move(repondeur); }
 
 signals:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Registre.h"
+#include "core/Version.h"
 
 #include <QString>
 
@@ -20,17 +21,7 @@ inline constexpr char kSousDossierTemporaire[] = "Bavardin/";
 void EcrireCleSysteme(Racine racine, const QString& cle, const QString& nomValeur, const QString& texte);
 QString LireCleSysteme(Racine racine, const QString& cle, const QString& nomValeur);
 
-// The four numbers of a version record.
-struct NumeroVersion {
-    int majeur = 0, mineur = 0, version = 0, construction = 0;
-    bool operator==(const NumeroVersion&) const = default;
-};
-// Reads the version record compiled into an executable file; nothing when it has none.
-std::optional<NumeroVersion> LireVersionFichier(const QString& chemin);
 // " V2.6.1.0" of the running program, or "Version Inconnue".
 QString VersionProgramme();
 // " V2.6" of the running program, or "Version Inconnue".
 QString VersionCourte();
-// Like VersionProgramme, for the update copy in a folder.
-QString VersionMiseAJour(const QString& dossierMiseAJour);
-QString TexteVersion(const std::optional<NumeroVersion>& v);

@@ -22,6 +22,7 @@ const std::tuple<const char*, const char*, Type> kAttendus[] = {
     {"Initial", "LancementAutomatique", Type::Booleen},
     {"Initial", "CheckBox_MAJ", Type::Booleen},
     {"Initial", "Edit_RepertoireMAJ", Type::Chaine},
+    {"Initial", "MiseAJourRefusee", Type::Chaine},
     {"Initial", "PremierDemarrage", Type::Chaine},
     {"Initial", "Chef", Type::Chaine},
     {"Initial", "Administrateur_systeme", Type::Booleen},

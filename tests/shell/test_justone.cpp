@@ -1,3 +1,4 @@
+#include "core/Execution.h"
 #include "shell/JustOne.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,7 +45,7 @@ TEST_F(Dossiers, APrivateRuntimeFolderIsUsedAsItIs) {
     QDir().mkpath(runtime);
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    EXPECT_EQ(JustOne::dossierExecution(), runtime);
+    EXPECT_EQ(DossierExecution(), runtime);
 }
 
 TEST_F(Dossiers, WithoutAPrivateRuntimeFolderAPrivateOneIsMadeInTheTemporaryFolder) {
@@ -53,7 +54,7 @@ TEST_F(Dossiers, WithoutAPrivateRuntimeFolderAPrivateOneIsMadeInTheTemporaryFold
         ::chmod(QFile::encodeName(dir.filePath("ouvert")).constData(), 0755); // others may enter
         qputenv("XDG_RUNTIME_DIR", runtime);
         const mode_t ancien = ::umask(0);
-        EXPECT_EQ(JustOne::dossierExecution(), repli) << runtime.constData();
+        EXPECT_EQ(DossierExecution(), repli) << runtime.constData();
         ::umask(ancien);
         EXPECT_EQ(mode(repli), 0700u);
         ::rmdir(QFile::encodeName(repli).constData());
@@ -66,7 +67,7 @@ TEST_F(Dossiers, AFallbackFolderThatIsNotOursOrNotPrivateIsRefused) {
     // Open to others.
     ::mkdir(QFile::encodeName(repli).constData(), 0777);
     ::chmod(QFile::encodeName(repli).constData(), 0777);
-    EXPECT_FALSE(JustOne::dossierExecution(&raison));
+    EXPECT_FALSE(DossierExecution(&raison));
     EXPECT_TRUE(raison.contains("ouvert à d'autres utilisateurs")) << raison.toStdString();
     ::rmdir(QFile::encodeName(repli).constData());
     // A link, even to a private folder of ours.
@@ -75,7 +76,7 @@ TEST_F(Dossiers, AFallbackFolderThatIsNotOursOrNotPrivateIsRefused) {
     ASSERT_EQ(
         ::symlink(QFile::encodeName(dir.filePath("cible")).constData(), QFile::encodeName(repli).constData()),
         0);
-    EXPECT_FALSE(JustOne::dossierExecution(&raison));
+    EXPECT_FALSE(DossierExecution(&raison));
     EXPECT_TRUE(raison.contains("n'est pas un dossier")) << raison.toStdString();
     ::unlink(QFile::encodeName(repli).constData());
     // Another user's, made in advance to hold the lock in our place.
@@ -83,7 +84,7 @@ TEST_F(Dossiers, AFallbackFolderThatIsNotOursOrNotPrivateIsRefused) {
         GTEST_SKIP() << "giving a folder to another user needs root";
     ::mkdir(QFile::encodeName(repli).constData(), 0700);
     ASSERT_EQ(::chown(QFile::encodeName(repli).constData(), 65534, 65534), 0);
-    EXPECT_FALSE(JustOne::dossierExecution(&raison));
+    EXPECT_FALSE(DossierExecution(&raison));
     EXPECT_TRUE(raison.contains("appartient à un autre utilisateur")) << raison.toStdString();
     JustOne instance("ESSAI");
     EXPECT_EQ(instance.premiereInstance(), JustOne::Resultat::Refus);
@@ -93,7 +94,7 @@ TEST_F(Dossiers, AFallbackFolderThatIsNotOursOrNotPrivateIsRefused) {
 TEST(JustOneTest, OneInstanceAnswersItsSocketLineByLine) {
     JustOne premiere("ESSAILIGNES");
     ASSERT_EQ(premiere.premiereInstance(), JustOne::Resultat::Premiere);
-    const QString socket = *JustOne::dossierExecution() + "/ESSAILIGNES.sock";
+    const QString socket = *DossierExecution() + "/ESSAILIGNES.sock";
     EXPECT_EQ(mode(socket) & 077, 0u) << "the socket is its owner's only";
 
     // Each line is answered in order, however the lines arrive.

@@ -1,0 +1,53 @@
+#include "core/Execution.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder that only this user can enter: ours, a real folder (not a link), no access for others.
+bool dossierPrive(const QString& chemin, QString* raison) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(chemin).constData(), &st) != 0) {
+        *raison = QStringLiteral("%1 est introuvable").arg(chemin);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *raison = QStringLiteral("%1 n'est pas un dossier").arg(chemin);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        *raison = QStringLiteral("le dossier %1 appartient à un autre utilisateur").arg(chemin);
+        return false;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        *raison = QStringLiteral("le dossier %1 est ouvert à d'autres utilisateurs").arg(chemin);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> DossierExecution(QString* erreur) {
+    QString raison;
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && dossierPrive(xdg, &raison))
+        return QDir::cleanPath(xdg);
+    const QString repli = QDir::tempPath() + QStringLiteral("/bavardin-") + QString::number(::geteuid());
+    // Made private from the first instant; an existing one is used only if it is ours already.
+    if (::mkdir(QFile::encodeName(repli).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        raison = QStringLiteral("impossible de créer le dossier %1").arg(repli);
+    else if (dossierPrive(repli, &raison))
+        return repli;
+    if (erreur)
+        *erreur = raison;
+    return std::nullopt;
+}
+
+QString FichierVerrou(const QString& dossier, const QString& nom) {
+    return dossier + u'/' + nom + QStringLiteral(".lock");
+}
