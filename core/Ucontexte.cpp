@@ -226,7 +226,8 @@ void TContexte::ExporterCle(Racine racine, const QString& cheminCle, const QStri
     const QString dossier = QFileInfo(fichier).path();
     if (!dossier.isEmpty() && dossier != QStringLiteral("."))
         CreerDossiers(dossier);
-    ecrireFichierAtomique(fichier, joindreLignes(lignes));
+    // Passwords travel in it, scrambled but not secret: readable by its owner only.
+    ecrireFichiersAtomiques({{fichier, joindreLignes(lignes)}});
 }
 
 void TContexte::SupprimerCle(const QString& cheminCle) {
@@ -242,10 +243,39 @@ void TContexte::ImporterFichier(const QString& fichier) {
     ImporterLignes(lireLignes(fichier));
 }
 
+void TContexte::RemplacerCle(const QString& cheminCle, const QString& fichier) {
+    if (!QFileInfo(fichier).isFile())
+        throw EEntreeSortie(QStringLiteral("Le fichier %1 est introuvable.").arg(fichier));
+    const regedit4::Analyse a = regedit4::analyser(lireLignes(fichier));
+    if (!a.estRegedit4)
+        throw EEntreeSortie(
+            QStringLiteral("Le fichier %1 n'est pas une sauvegarde de Bavardin : sa première ligne n'est pas "
+                           "REGEDIT4.")
+                .arg(fichier));
+    if (!a.instructions.empty() && std::holds_alternative<regedit4::EcrireValeur>(a.instructions.front()))
+        throw EEntreeSortie(
+            QStringLiteral("Le fichier %1 est invalide : une valeur y précède toute clé.").arg(fichier));
+    bool cleAbsente = false;
+    {
+        // The old tree goes only with the new one in: a failure on the way keeps it whole.
+        RegistreBase::Transaction t(*m_base);
+        TRegistre reg(*m_base);
+        reg.RootKey = Racine::CurrentUser;
+        cleAbsente = !reg.DeleteKey(cheminCle.startsWith(u'\\') ? cheminCle : u'\\' + cheminCle);
+        ImporterLignes(a);
+        t.valider();
+    }
+    if (cleAbsente)
+        afficher(QStringLiteral("Erreur d'ouverture de clé"));
+}
+
 void TContexte::ImporterLignes(const QList<QByteArray>& lignes) {
     const regedit4::Analyse a = regedit4::analyser(lignes);
-    if (!a.estRegedit4)
-        return;
+    if (a.estRegedit4)
+        ImporterLignes(a);
+}
+
+void TContexte::ImporterLignes(const regedit4::Analyse& a) {
     TRegistre reg(*m_base);
     RegistreBase::Transaction t(*m_base);
     for (const auto& i : a.instructions) {

@@ -2,6 +2,7 @@
 // per-user registry store, window geometry, the REGEDIT4 export and import, and the error log.
 #pragma once
 
+#include "core/Regedit4.h"
 #include "core/Registre.h"
 
 #include <QString>
@@ -80,6 +81,10 @@ public:
     void ImporterFichier(const QString& fichier);
     // The same, from the lines of such a file.
     void ImporterLignes(const QList<QByteArray>& lignes);
+    // Replaces a key tree of HKEY_CURRENT_USER by a REGEDIT4 file in one transaction. The file is
+    // checked whole first: a missing file, a first line other than REGEDIT4 or a value before any
+    // key raises EEntreeSortie (French text) and changes nothing. A missing key is shown after.
+    void RemplacerCle(const QString& chemin, const QString& fichier);
 
     // Appends one four-line entry to "Anomalies.log" in the folder.
     void EnregistrerAnomalie(const QString& dossier, const QString& origine, const QString& operation,
@@ -92,6 +97,7 @@ public:
     void afficher(const QString& message) const;
 
 private:
+    void ImporterLignes(const regedit4::Analyse& analyse);
     QString chemin(const QString& section) const { return AvecSeparateur(m_cheminBase) + section; }
 
     QString m_cheminBase;

@@ -4,6 +4,7 @@
 #include "core/o_Fonctions.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -223,5 +224,47 @@ TEST_F(Regedit4Test, ContinuationLinesAndOddNameParts) {
 
 TEST_F(Regedit4Test, SupprimerCleOfAMissingKeySaysSo) {
     ctx.SupprimerCle("\\Software\\Quidam\\Bavardin");
+    EXPECT_EQ(messages, QStringList{"Erreur d'ouverture de clé"});
+}
+
+TEST_F(Regedit4Test, ReplacingTheTreeChecksTheWholeFileFirstAndKeepsTheStoreOnRefusal) {
+    ctx.EcrireChaineInitiale("SurnomUtilisateur", "Léa");
+    ctx.EcrireListe({"Bureau", "Courses"}, "PostIt", "Liste");
+    exporter();
+    EXPECT_EQ(QFileInfo(fichier).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    ctx.EcrireChaineInitiale("Langage", "Anglais"); // made after the export: gone after the import
+    ctx.EcrireChaineInitiale("SurnomUtilisateur", "Bruno");
+
+    const struct {
+        const char* nom;
+        QByteArray contenu; // empty: no file at all
+    } refus[] = {
+        {"absent", {}},
+        {"pas REGEDIT4", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n"},
+        {"valeur avant clé",
+         "REGEDIT4\r\n\"SurnomUtilisateur\"=\"Zoé\"\r\n[HKEY_CURRENT_USER\\Software]\r\n"},
+    };
+    for (const auto& r : refus) {
+        const QString f = dir.filePath(QString("refus-%1.reg").arg(r.nom));
+        if (!r.contenu.isEmpty())
+            ecrireFichier(f, r.contenu);
+        EXPECT_THROW(ctx.RemplacerCle("\\Software\\Quidam\\Bavardin", f), EEntreeSortie) << r.nom;
+        EXPECT_EQ(ctx.LireChaineInitiale("SurnomUtilisateur"), "Bruno") << r.nom;
+        EXPECT_EQ(ctx.LireChaineInitiale("Langage"), "Anglais") << r.nom;
+    }
+
+    ctx.RemplacerCle("\\Software\\Quidam\\Bavardin", fichier);
+    EXPECT_EQ(ctx.LireChaineInitiale("SurnomUtilisateur"), "Léa");
+    EXPECT_FALSE(valeur(kInitial, "Langage").has_value());
+    QStringList liste;
+    EXPECT_TRUE(ctx.LireListe(liste, "PostIt", "Liste"));
+    EXPECT_EQ(liste, (QStringList{"Bureau", "Courses"}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // With no tree to replace, the file still comes in and the missing key is said afterwards.
+    ctx.SupprimerCle("\\Software\\Quidam\\Bavardin");
+    messages.clear();
+    ctx.RemplacerCle("\\Software\\Quidam\\Bavardin", fichier);
+    EXPECT_EQ(ctx.LireChaineInitiale("SurnomUtilisateur"), "Léa");
     EXPECT_EQ(messages, QStringList{"Erreur d'ouverture de clé"});
 }
