@@ -164,6 +164,17 @@ void TPresence::DiffuserQuitter(const QString& machine) {
     }
 }
 
+void TPresence::DiffuserOrdreForum(const QString& mot) {
+    const QString surnom = LireSurnom();
+    try {
+        m_diffuseur.diffuser(ConstruireDatagramme(QStringLiteral("FORUM : ") + surnom, mot, surnom,
+                                                  reglages::ChoixPersonnage.lire()));
+    } catch (const EDiffusion& e) {
+        Contexte().EnregistrerAnomalie(DossierProgramme(), QStringLiteral("Forum"),
+                                       QStringLiteral("IdUDPServer.Broadcast(ordre..."), e.message());
+    }
+}
+
 void TPresence::AnnoncerDemarrage() {
     TraiterOrdre(QStringLiteral("CONNEXION"), m_nom, LireSurnom(), reglages::ChoixPersonnage.lire(), m_nom);
     m_hote.construireMenuConnectes();

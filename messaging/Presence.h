@@ -86,6 +86,9 @@ public:
     void TraiterDatagramme(QByteArrayView octets, const QString& source);
     void DiffuserOrdre(const QString& ordre);
     void DiffuserQuitter(const QString& machine);
+    // The forum's control datagram: "FORUM : " + nickname, the word, the nickname, and
+    // ChoixPersonnage as stored.
+    void DiffuserOrdreForum(const QString& mot);
     void AnnoncerDemarrage();
     void ActualiserConnectes();
 

@@ -85,3 +85,13 @@ QString TexteAccuseLecture(const Expediteur& moi, const QDateTime& quand, const 
                       LigneTirets(), QString(), QString(), QString()}) +
            texteLu;
 }
+
+QString TexteMessageAnonyme(const QString& machine, const QString& qui, const QString& texte,
+                            const QDateTime& quand) {
+    return JoindreLignesCRLF(
+        {qui, machine, LigneTirets(58),
+         QStringLiteral("Le nom de la machine n'est pas référencé : ") + machine,
+         QStringLiteral("Le nom de l'envoyeur n'est pas référencé : ") + qui,
+         QStringLiteral("Le ") + DateCourte(quand.date()) + QStringLiteral(" à ") + HeureLongue(quand.time()),
+         LigneTirets(58), QString(), texte});
+}

@@ -45,3 +45,8 @@ QString TexteReponseAutomatique(const Expediteur& moi, const QString& surnom, co
 QString TexteAccuseLecture(const Expediteur& moi, const QDateTime& quand, const QString& texteLu);
 // "<date><stA><time>" as every caption and header of the messages shows it.
 QString DateEtHeure(const QDateTime& quand);
+
+// The administrator's anonymous message: the claimed nickname and computer, a framed notice that
+// neither is known, and the text; sent as it stands, as any frame.
+QString TexteMessageAnonyme(const QString& machine, const QString& qui, const QString& texte,
+                            const QDateTime& quand);

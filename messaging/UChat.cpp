@@ -386,8 +386,8 @@ bool TForm_chat::forumOuvert() const {
     return m_principale.forumOuvert();
 }
 
-void TForm_chat::versForum(const ChampsDatagramme&) {
-    // The forum window takes its lines here once it exists.
+void TForm_chat::versForum(const ChampsDatagramme& champs) {
+    emit forumRecu(champs);
 }
 
 void TForm_chat::connectesModifies() {

@@ -90,6 +90,8 @@ signals:
     // The people section of the tray menu, in menu order, and its removal.
     void menuConnectes(const QList<EntreeConnecte>& entrees);
     void menuConnectesRetire();
+    // A forum datagram, while the forum is open: the main window hands it to the forum window.
+    void forumRecu(const ChampsDatagramme& champs);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -57,8 +57,13 @@ int demarrer(TApplicationBavardin& app) {
     QObject::connect(&instance, &JustOne::premierPlanDemande, principale.get(),
                      &TForm_Principale::PremierPlan);
     instance.definirRepondeur([&pilote](const QByteArray& ligne) { return pilote.repondre(ligne); });
-    // 6.
-    SansInterruption([&] { principale->ControleDemarrage(); });
+    // 6. A start that handed over to the updater ends here, every lock let go on the way out.
+    bool continuer = true;
+    SansInterruption([&] { continuer = principale->ControleDemarrage(); });
+    if (!continuer) {
+        instance.definirRepondeur({});
+        return 1;
+    }
     // 7. The long-lived windows: the messaging window opens the presence endpoint.
     SansInterruption([&] {
         principale->CreerFenetres({std::make_unique<TPointUDP>(), std::make_unique<TServeurMessages>()});

@@ -3,6 +3,7 @@
 #include "core/Reglages.h"
 #include "core/ULangageDefaut.h"
 #include "messaging/UChat.h"
+#include "messaging/UForum.h"
 #include "othello/UOthello.h"
 #include "shell/TypesFichiers.h"
 #include "shell/ZoneNotification.h"
@@ -55,7 +56,7 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_EnvoiMultiple", "Envoi multiple...", nullptr, &P::EnvoiMultiple},
         {"_N8", nullptr, nullptr, nullptr},
         {"PopupMenu_Messagerie", "Chat : Lire les messages", nullptr, &P::LireMessages},
-        {"PopupMenu_Forum", "Forum : Ouvrir le forum", nullptr, nullptr},
+        {"PopupMenu_Forum", "Forum : Ouvrir le forum", nullptr, &P::OuvrirForum},
         {"PopupMenu_Courrier", "EMail", nullptr, nullptr, true},
         {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, nullptr},
         {"PopupMenu_postIt", "Post-It", nullptr, nullptr, true},
@@ -65,15 +66,16 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_Actualiserlesconnects", "Actualiser les connectés", "PopupMenu_Configuration",
          &P::ActualiserConnectes},
         {"_N2", nullptr, "PopupMenu_Configuration", nullptr},
-        {"OuvrirleLogerror1", "Ouvrir le fichier des anomalies", "PopupMenu_Configuration", nullptr},
+        {"OuvrirleLogerror1", "Ouvrir le fichier des anomalies", "PopupMenu_Configuration",
+         &P::OuvrirAnomalies},
         {"Effacerlesmessagesdesanomalies1", "Effacer les messages d'anomalies", "PopupMenu_Configuration",
-         nullptr},
+         &P::EffacerAnomalies},
         {"_N5", nullptr, "PopupMenu_Configuration", nullptr},
-        {"PopupMenu_Importer", "Importer les données d'Bavardin", "PopupMenu_Configuration", nullptr},
-        {"PopupMenu_Exporter", "Exporter les données d'Bavardin", "PopupMenu_Configuration", nullptr},
+        {"PopupMenu_Importer", "Importer les données d'Bavardin", "PopupMenu_Configuration", &P::Importer},
+        {"PopupMenu_Exporter", "Exporter les données d'Bavardin", "PopupMenu_Configuration", &P::Exporter},
         {"N2", nullptr, "PopupMenu_Configuration", nullptr},
         {"Forcerlamisejourdelapplication1", "Mise à jour manuelle de l'application",
-         "PopupMenu_Configuration", nullptr},
+         "PopupMenu_Configuration", &P::MiseAJourManuelle},
         {"_N13", nullptr, "PopupMenu_Configuration", nullptr},
         {"PopupMenu_Panneaudeconfiguration", "Panneau de configuration...", "PopupMenu_Configuration",
          nullptr},
@@ -87,23 +89,26 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_JeuxOthello", "Othellbavardin...", "PopupMenu_AProposde", &P::OuvrirOthello},
         {"_PopupMenu_Apropos", "A Propos de...", "PopupMenu_AProposde", nullptr},
         {"_PopupMenu_Administrateur", "Administrateur système", nullptr, nullptr, true},
-        {"Envoyerunmessageanonyme1", "Envoyer un message anonyme", "_PopupMenu_Administrateur", nullptr},
+        {"Envoyerunmessageanonyme1", "Envoyer un message anonyme", "_PopupMenu_Administrateur",
+         &P::MessageAnonyme},
         {"N3", nullptr, "_PopupMenu_Administrateur", nullptr},
-        {"_PopupMenu_sauver", "Sauver les captions", "_PopupMenu_Administrateur", nullptr},
-        {"_PopupMenu_Virerquelquun", "Virer quelqu'un", "_PopupMenu_Administrateur", nullptr},
+        {"_PopupMenu_sauver", "Sauver les captions", "_PopupMenu_Administrateur", &P::SauverCaptions},
+        {"_PopupMenu_Virerquelquun", "Virer quelqu'un", "_PopupMenu_Administrateur", &P::VirerQuelquun},
         {"_Viderlescachesdesmessages1", "Vider les caches des messages", "_PopupMenu_Administrateur",
          &P::ViderCachesMessages},
         {"_N14", nullptr, "_PopupMenu_Administrateur", nullptr},
-        {"_PopupMenu_ForcerMAJ", "Forcer la mise à jour globale", "_PopupMenu_Administrateur", nullptr},
+        {"_PopupMenu_ForcerMAJ", "Forcer la mise à jour globale", "_PopupMenu_Administrateur",
+         &P::ForcerMiseAJour},
         {"_N6", nullptr, nullptr, nullptr},
         {"PopupMenu_Quitter", "Quitter", nullptr, &P::Quitter},
     };
     return kCommandes;
 }
 
-TForm_Principale::TForm_Principale(QWidget* parent)
+TForm_Principale::TForm_Principale(std::unique_ptr<IBureau> bureau, QWidget* parent)
     : TForm_Bavardin(QStringLiteral("Form_Principale"), parent),
-      m_zone(std::make_unique<TZoneNotification>()) {
+      m_zone(std::make_unique<TZoneNotification>()),
+      m_bureau(bureau ? std::move(bureau) : std::make_unique<TBureau>()) {
     setWindowTitle(QStringLiteral("Bavardin"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     m_personnages = chargerPersonnages();
@@ -138,7 +143,10 @@ TForm_Principale::TForm_Principale(QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TForm_Principale::FinDeSession);
 }
 
-TForm_Principale::~TForm_Principale() = default;
+TForm_Principale::~TForm_Principale() {
+    // The forum speaks through the messaging window's presence: it goes first.
+    delete m_forum.data();
+}
 
 void TForm_Principale::construireMenu() {
     m_menu = new TMenuBarre(this);
@@ -204,6 +212,12 @@ void TForm_Principale::afficherConnectes(const QList<EntreeConnecte>& entrees) {
 
 void TForm_Principale::CreerFenetres(ReseauChat reseau) {
     m_chat = std::make_unique<TForm_chat>(*this, std::move(reseau));
+    // Only a window still open takes a line: one that began to close is out, even before its
+    // WM_FIN_FORUM is handled.
+    connect(m_chat.get(), &TForm_chat::forumRecu, this, [this](const ChampsDatagramme& c) {
+        if (m_forum && m_forum->ouvert() && !m_arret)
+            m_forum->TraiterForum(c);
+    });
     connect(m_chat.get(), &TForm_chat::menuConnectes, this, &TForm_Principale::afficherConnectes);
     connect(m_chat.get(), &TForm_chat::menuConnectesRetire, this, [this] { m_connectes->vider(); });
 }
@@ -248,9 +262,10 @@ void TForm_Principale::EnvoiMultiple() {
         m_chat->AfficherEnvoiMultiple();
 }
 
-void TForm_Principale::ControleDemarrage() {
+bool TForm_Principale::ControleDemarrage() {
     if (reglages::Chef.lire().isEmpty())
         reglages::Chef.ecrire(QStringLiteral("PC-QUIDAM"));
+    return !miseAJourAuDemarrage();
 }
 
 void TForm_Principale::FinDemarrage() {
@@ -307,7 +322,9 @@ void TForm_Principale::PremierPlan() {
 
 void TForm_Principale::ArreterServices(bool conserverMessages) {
     // Each service stops in its turn; events already queued run between the steps and must
-    // find the stopped services harmless.
+    // find the stopped services harmless. The forum says goodbye before the machine leaves.
+    if (m_forum)
+        m_forum->close();
     SansInterruption([this] {
         if (m_chat)
             m_chat->DiffuserOrdre(QStringLiteral("DECONNEXION"));
@@ -374,6 +391,9 @@ bool TForm_Principale::event(QEvent* e) {
     switch (type) {
     case WM_ORDRE_QUITTER:
         QuitterParOrdre();
+        return true;
+    case WM_ORDRE_MAJ:
+        OrdreMiseAJour();
         return true;
     case WM_DEBUT_ENVOI:
         m_notifications->DebutEnvoi();

@@ -4,21 +4,24 @@
 #pragma once
 
 #include "messaging/Presence.h"
+#include "messaging/UForum.h"
+#include "shell/base/Bureau.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/Notifications.h"
 #include "shell/base/UFormBavardin.h"
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class TMenuBarre;
-class IBureau;
 class TForm_chat;
 struct ReseauChat;
 class TSectionMenu;
@@ -32,16 +35,19 @@ class TForm_Principale final : public TForm_Bavardin, public IPrincipale, public
     Q_DISABLE_COPY_MOVE(TForm_Principale)
 
 public:
-    explicit TForm_Principale(QWidget* parent = nullptr);
+    // bureau: the desktop's "open" (documents, the updater); the real one when none is given.
+    explicit TForm_Principale(std::unique_ptr<IBureau> bureau = {}, QWidget* parent = nullptr);
     ~TForm_Principale() override;
 
     // Start-up: the start-time check, the long-lived windows, the announcement on the network,
     // then the end of the start once the services exist.
-    void ControleDemarrage();
+    // False when the start handed over to the updater: the process then ends with code 1.
+    bool ControleDemarrage();
     void CreerFenetres(ReseauChat reseau);
     void AnnoncerDemarrage();
     void FinDemarrage();
     TForm_chat* chat() const { return m_chat.get(); }
+    TForm_Forum* forum() const { return m_forum; }
 
     QObject* cibleMessages() override { return this; }
     const QList<QPixmap>& personnages() const override { return m_personnages; }
@@ -72,6 +78,23 @@ public:
     void ActualiserConnectes();
     // "Vider les caches des messages": every machine, this one included, empties its store.
     void ViderCachesMessages();
+    // "Forum : Ouvrir le forum": one forum window at a time.
+    void OuvrirForum();
+    // The error log: opened with the desktop's editor, or emptied after a question.
+    void OuvrirAnomalies();
+    void EffacerAnomalies();
+    // All the settings to a REGEDIT4 file and back.
+    void Exporter();
+    void Importer();
+    // "Mise à jour manuelle de l'application".
+    void MiseAJourManuelle();
+    // WM_ORDRE_MAJ: stops, keeping the received messages, and hands over to the updater.
+    void OrdreMiseAJour();
+    // The administrator's commands.
+    void MessageAnonyme();
+    void SauverCaptions();
+    void VirerQuelquun();
+    void ForcerMiseAJour();
     // "Chat : Lire les messages" and "Envoi multiple...".
     void LireMessages();
     void EnvoiMultiple();
@@ -121,6 +144,14 @@ private:
     void VerifierMessagerieCourante() override {}
 
     void construireMenu();
+    // An input box; the default when cancelled, nothing when the program began to stop meanwhile.
+    std::optional<QString> demander(const QString& titre, const QString& invite, const QString& defaut);
+    // A file box of the data commands; nothing when cancelled or when the program is stopping.
+    std::optional<QString> choisirFichier(bool enregistrer, const char* cleTitre, const char* cleFiltre);
+    // Starts BavardinMAJ from the program's own folder.
+    void lancerMiseAJour();
+    // The start-time check: true when it handed over to the updater.
+    bool miseAJourAuDemarrage();
     void afficherConnectes(const QList<EntreeConnecte>& entrees);
     void afficherBienvenue();
     // The orderly stop shared by "Quitter" and the end of the logon; false when one already ran.
@@ -140,6 +171,8 @@ private:
     // Before m_chat: the messaging window raises notifications until it is gone.
     std::unique_ptr<TNotifications> m_notifications;
     std::unique_ptr<TForm_chat> m_chat;
+    // Deletes itself when closed; the main window deletes what is left at its own end.
+    QPointer<TForm_Forum> m_forum;
     bool m_ouvertes[6] = {};
     bool m_arret = false;
 };

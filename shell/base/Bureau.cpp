@@ -1,6 +1,5 @@
 #include "shell/base/Bureau.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -11,10 +10,10 @@ bool TBureau::Ouvrir(const QString& fichier) {
         return false;
     if (info.isExecutable())
         return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {info.absoluteFilePath()});
 }
 
 bool TBureau::OuvrirAdresse(const QString& adresse) {
     const QUrl url(adresse, QUrl::TolerantMode);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    return url.isValid() && QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
 }

@@ -12,7 +12,8 @@ public:
     virtual bool OuvrirAdresse(const QString& adresse) = 0;
 };
 
-// Executables are started detached; other files go to the desktop's handler (xdg-open).
+// Executables are started detached; other files and addresses go to xdg-open, the desktop's
+// own handler (tests put a recording program of that name first in PATH).
 class TBureau final : public IBureau {
 public:
     bool Ouvrir(const QString& fichier) override;

@@ -3,6 +3,7 @@
 #include "core/Ucontexte.h"
 #include "core/o_Fonctions.h"
 #include "messaging/PointUDP.h"
+#include "messaging/StockMessages.h"
 #include "messaging/UChat.h"
 #include "shell/TypesFichiers.h"
 #include "shell/U_Principale.h"
@@ -10,12 +11,15 @@
 #include "shell/base/MenuBarre.h"
 #include "shell/base/MessagesPostes.h"
 #include "shell/base/UUtils.h"
+#include "tests/support/DoubluresNotifications.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -312,11 +316,14 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                  "_N6",
                                  "PopupMenu_Quitter"}));
     // The answering machine's item is shown: it is the only way to the answering mode.
-    EXPECT_EQ(
-        visibles,
-        (QStringList{"PopupMenu_EnvoiMultiple", "PopupMenu_Messagerie", "PopupMenu_Configuration",
-                     "PopupMenu_Actualiserlesconnects", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur",
-                     "PopupMenu_JeuxOthello", "_Viderlescachesdesmessages1", "PopupMenu_Quitter"}));
+    EXPECT_EQ(visibles,
+              (QStringList{"PopupMenu_EnvoiMultiple", "PopupMenu_Messagerie", "PopupMenu_Forum",
+                           "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects", "OuvrirleLogerror1",
+                           "Effacerlesmessagesdesanomalies1", "PopupMenu_Importer", "PopupMenu_Exporter",
+                           "Forcerlamisejourdelapplication1", "PopupMenu_AProposde",
+                           "PopupMenu_ModeRepondeur", "PopupMenu_JeuxOthello", "Envoyerunmessageanonyme1",
+                           "_PopupMenu_sauver", "_PopupMenu_Virerquelquun", "_Viderlescachesdesmessages1",
+                           "_PopupMenu_ForcerMAJ", "PopupMenu_Quitter"}));
     EXPECT_TRUE(p.findChild<QAction*>("PopupMenu_ModeRepondeur")->isCheckable());
 }
 
@@ -408,3 +415,99 @@ TEST_F(PrincipaleTest, ATrayWithoutDoubleClickActsOnItsSingleActivation) {
 }
 
 #include "test_principale.moc"
+
+namespace {
+
+// A main window whose desktop "open" only records: no updater or editor is ever started.
+struct Enregistree {
+    FakeBureau* bureau = nullptr;
+    std::unique_ptr<TForm_Principale> p;
+    Enregistree() {
+        auto b = std::make_unique<FakeBureau>();
+        bureau = b.get();
+        p = std::make_unique<TForm_Principale>(std::move(b));
+    }
+};
+
+QString majAttendu() {
+    return QCoreApplication::applicationDirPath() + "/BavardinMAJ";
+}
+
+} // namespace
+
+TEST_F(PrincipaleTest, TheStartHandsOverOnlyForAnotherCopyNotRefusedBefore) {
+    const QString dossier = testsupport::dossierMaison() + "/maj";
+    QDir().mkpath(dossier);
+    const struct {
+        const char* cas;
+        bool verifier;
+        QByteArray copie; // empty: no copy in the folder; "@" stands for the record's marker
+        const char* refusee;
+        bool passeLaMain;
+    } cas[] = {
+        {"verification desactivee", false, "@2.6.1.1;", "", false},
+        {"pas de copie", true, {}, "", false},
+        {"meme version", true, "x @2.6.1.0; y", "", false},
+        {"construction differente", true, "@2.6.1.1;", "", true},
+        {"plus ancienne", true, "@2.5.0.0;", "", true},
+        {"sans enregistrement", true, "#!/bin/sh", "", true},
+        {"refusee par le programme de mise a jour", true, "#!/bin/sh", "Version Inconnue", false},
+        {"une autre que la refusee", true, "@2.7.0.0;", " V2.6.9.0", true},
+    };
+    for (const auto& c : cas) {
+        QFile::remove(dossier + "/Bavardin");
+        if (!c.copie.isEmpty())
+            // Spelt at run time: the marker must not appear in this test's own file.
+            testsupport::ecrireFichier(
+                dossier + "/Bavardin",
+                QByteArray(c.copie).replace("@", QByteArray("bavardin_version_record:").toUpper()));
+        Contexte().EcrireBooleenInitial("CheckBox_MAJ", c.verifier);
+        Contexte().EcrireChaineInitiale("Edit_RepertoireMAJ", dossier);
+        Contexte().EcrireChaineInitiale("MiseAJourRefusee", c.refusee);
+        Enregistree e;
+        EXPECT_EQ(e.p->ControleDemarrage(), !c.passeLaMain) << c.cas;
+        EXPECT_EQ(e.bureau->ouverts, c.passeLaMain ? QStringList{majAttendu()} : QStringList{}) << c.cas;
+    }
+}
+
+TEST_F(PrincipaleTest, AnUpdateOrderStopsOnceKeepsTheMessagesAndStartsOneUpdater) {
+    Contexte().EcrireBooleenInitial("ConserverMessagesChat", false);
+    Enregistree e;
+    e.p->CreerFenetres(reseauBouclage());
+    e.p->chat()->AjouterMessageRecu(false, false, "{\\rtf1 gardé}", "Bruno", "PosteB", "");
+    EXPECT_TRUE(boucleSeTermine([&] {
+        PosterMessage(e.p.get(), WM_ORDRE_MAJ);
+        PosterMessage(e.p.get(), WM_ORDRE_MAJ);
+        PosterMessage(e.p.get(), WM_ORDRE_QUITTER);
+    }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(e.bureau->ouverts, QStringList{majAttendu()});
+    EXPECT_EQ(LireArbre(DossierMessages()).noeuds.size(), 1);
+    ViderCacheMessages(DossierMessages());
+    SupprimerArbre(DossierMessages());
+}
+
+TEST_F(PrincipaleTest, ACommandDropsWhatIsLeftWhenTheProgramStopsDuringItsBox) {
+    Contexte().EcrireBooleenInitial("ConserverMessagesChat", false);
+    Enregistree e;
+    e.p->CreerFenetres(reseauBouclage());
+    // Counts every input box that shows, even one whose loop would end at once.
+    struct Compteur : QObject {
+        QStringList invites;
+        bool eventFilter(QObject* o, QEvent* ev) override {
+            if (auto* d = qobject_cast<QInputDialog*>(o); d && ev->type() == QEvent::Show)
+                invites << d->labelText();
+            return false;
+        }
+    } compteur;
+    qApp->installEventFilter(&compteur);
+    // The network's quit order is handled inside the first box.
+    QTimer::singleShot(0, [&] { e.p->QuitterParOrdre(); });
+    e.p->MessageAnonyme();
+    qApp->removeEventFilter(&compteur);
+    EXPECT_EQ(compteur.invites, QStringList{"De quelle machine ecrivez vous ?"});
+    EXPECT_TRUE(e.p->arretEnCours());
+    // The quit left every event loop ending: a fresh one starts clean for the next test.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
