@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,11 @@ std::optional<QString> DossierExecution(QString* erreur) {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && dossierPrive(xdg, &raison))
         return QDir::cleanPath(xdg);
-    const QString repli = QDir::tempPath() + QStringLiteral("/bavardin-") + QString::number(::geteuid());
+    // A TMPDIR that names no folder must not send the fallback to the root of the disk.
+    QString temporaire = QDir::tempPath();
+    if (temporaire.isEmpty() || !QFileInfo(temporaire).isDir())
+        temporaire = QStringLiteral("/tmp");
+    const QString repli = temporaire + QStringLiteral("/bavardin-") + QString::number(::geteuid());
     // Made private from the first instant; an existing one is used only if it is ours already.
     if (::mkdir(QFile::encodeName(repli).constData(), S_IRWXU) != 0 && errno != EEXIST)
         raison = QStringLiteral("impossible de créer le dossier %1").arg(repli);

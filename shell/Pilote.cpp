@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -540,19 +541,46 @@ Reponse TPilote::dialogue(const QStringList& champs) {
     if (!d)
         return Reponse::echec(QStringLiteral("aucune boîte de dialogue ouverte"));
     const QString bouton = sansEsperluette(champs.value(1));
+    const bool aTaper = champs.size() > 2;
+    const QString texte = champs.value(2);
     QAbstractButton* cible = nullptr;
     QStringList boutons;
-    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
-        if (accessible(b) && !b->text().isEmpty()) {
+    auto chercher = [&] {
+        cible = nullptr;
+        boutons.clear();
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+            if (b->text().isEmpty() || !b->isVisible())
+                continue;
+            if (!b->isEnabled()) {
+                boutons << sansEsperluette(b->text()) + QStringLiteral(" (inactif)");
+                continue;
+            }
             boutons << sansEsperluette(b->text());
             if (!cible && sansEsperluette(b->text()) == bouton)
                 cible = b;
         }
+    };
+    // A file box enables its accept button only once the name is in and its folder is read,
+    // which its model does in the background: the name goes in first, then a bounded wait.
+    if (auto* f = qobject_cast<QFileDialog*>(d); f && aTaper) {
+        const QPointer<QDialog> boite(d);
+        // Typed as a person types it: selectFile leaves alone an entry that has the focus.
+        if (auto* nom = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nom->setText(texte);
+        else
+            f->selectFile(texte);
+        QElapsedTimer attente;
+        attente.start();
+        for (chercher(); !cible && boite && attente.elapsed() < 2000; chercher())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!boite)
+            return Reponse::echec(QStringLiteral("la boîte s'est fermée"));
+    } else {
+        chercher();
+    }
     if (!cible)
         return Reponse::echec(QStringLiteral("bouton introuvable : ") + bouton +
                               QStringLiteral(" (boutons : ") + boutons.join(QStringLiteral(", ")) + u')');
-    const bool aTaper = champs.size() > 2;
-    const QString texte = champs.value(2);
     QLineEdit* zone = nullptr;
     if (aTaper && !qobject_cast<QInputDialog*>(d) && !qobject_cast<QFileDialog*>(d)) {
         for (QLineEdit* e : d->findChildren<QLineEdit*>())
@@ -572,10 +600,9 @@ Reponse TPilote::dialogue(const QStringList& champs) {
                     i->setDoubleValue(texte.toDouble());
                 else
                     i->setTextValue(texte);
-            } else if (auto* f = qobject_cast<QFileDialog*>(boite.data()))
-                f->selectFile(texte);
-            else if (z)
+            } else if (z) {
                 z->setText(texte);
+            }
         }
         cible->click();
     });

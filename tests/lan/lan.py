@@ -36,6 +36,10 @@ MESSAGE_PORT = 777
 BROADCAST = "255.255.255.255"
 KEY_INITIAL = r"HKEY_CURRENT_USER\Software\Quidam\Bavardin\Initial"
 PICTURES = ("Ensemble.ico", "Occupe.ico", "Seul.ico")
+# Copied beside the program when the build has it.
+UPDATER = "BavardinMAJ"
+# The version record compiled into each program; spelt so that this file never holds it whole.
+RECORD_MARKER = "bavardin_version_record:".upper().encode()
 
 _CLONE_NEWNET = 0x40000000
 _NETNS_DIR = "/var/run/netns"
@@ -119,6 +123,21 @@ def unscramble(data):
 def frame(*lines):
     """A message frame: its lines joined with CR LF after each, Windows-1252, scrambled."""
     return scramble(b"".join(encode(line) + b"\r\n" for line in lines))
+
+
+def versioned_copy(source, target, version):
+    """A copy of a program whose version record says `version` (four numbers, the same length
+    as the record it replaces), for the update tests."""
+    with open(source, "rb") as f:
+        data = f.read()
+    at = data.index(RECORD_MARKER) + len(RECORD_MARKER)
+    end = data.index(b";", at)
+    new = version.encode()
+    if len(new) != end - at:
+        raise ValueError(f"version {version} does not fit the record {data[at:end]!r}")
+    with open(target, "wb") as f:
+        f.write(data[:at] + new + data[end:])
+    os.chmod(target, 0o755)
 
 
 def datagram(*fields):
@@ -404,11 +423,12 @@ class Host:
         self.process = None
         self._log = None
         self.driver = True  # started with BAVARDIN_PILOTE=1: the driver may act
+        self.path_prefix = []  # folders searched first for programs (a recording xdg-open)
 
     def environment(self):
         env = {
             "HOME": self.home,
-            "PATH": os.environ.get("PATH", "/usr/sbin:/usr/bin:/sbin:/bin"),
+            "PATH": ":".join(self.path_prefix + [os.environ.get("PATH", "/usr/sbin:/usr/bin:/sbin:/bin")]),
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
             "XDG_RUNTIME_DIR": self.runtime,
@@ -545,6 +565,28 @@ class Host:
     def wait_shown(self, window, timeout=10.0):
         if not wait_until(lambda: self.shown(window), timeout):
             raise TimeoutError(f"{self.name}: {window} not shown; windows: {self.windows()}")
+
+    def dialog(self, button, text=None):
+        """Answers the front-most box: types text into it when given, then presses button."""
+        self.request("dialogue", button, *([] if text is None else [text]))
+
+    def wait_box(self, prompt, timeout=10.0):
+        """Waits for a shown box whose text or prompt is `prompt`."""
+        if not wait_until(lambda: any(w.text == prompt for w in self.windows()), timeout):
+            raise TimeoutError(f"{self.name}: no box {prompt!r}; windows: {self.windows()}")
+
+    def wait_answering(self, timeout=30.0):
+        """Waits until some instance answers on the socket, whoever started it (an updater's
+        restart too); False when none did in time."""
+        return wait_until(lambda: os.path.exists(self.socket_path) and self.ping(0.5) is not None, timeout, 0.1)
+
+    @property
+    def anomalies(self):
+        try:
+            with open(os.path.join(self.bin, "Anomalies.log"), "rb") as f:
+                return f.read().decode("cp1252", errors="replace")
+        except FileNotFoundError:
+            return ""
 
     def keys(self, window, control, key, times=1):
         for _ in range(times):
@@ -722,8 +764,9 @@ class Lan:
         os.makedirs(host.bin)
         os.makedirs(host.runtime, mode=0o700)
         os.chmod(host.runtime, 0o700)
-        for f in ("Bavardin",) + PICTURES:
-            shutil.copy2(os.path.join(self.bindir, f), host.bin)
+        for f in ("Bavardin",) + PICTURES + (UPDATER,):
+            if f != UPDATER or os.path.exists(os.path.join(self.bindir, f)):
+                shutil.copy2(os.path.join(self.bindir, f), host.bin)
         self.hosts.append(host)
         self._write_hosts_files()
         host.set("PremierDemarrage", "sz", "NON")
