@@ -3,15 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
-std::optional<NumeroVersion> LireVersionFichier(const QString& chemin) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
+std::optional<NumeroVersion> LireVersion(QByteArrayView contenu) {
     const QByteArray marque = QByteArray("bavardin_version_record:").toUpper();
-    const qint64 taille = f.size();
-    const uchar* carte = taille > 0 ? f.map(0, taille) : nullptr;
-    const QByteArray lu = carte ? QByteArray() : f.readAll();
-    const QByteArrayView contenu = carte ? QByteArrayView(carte, taille) : QByteArrayView(lu);
     const qsizetype p = contenu.indexOf(marque);
     if (p < 0)
         return std::nullopt;
@@ -23,15 +16,28 @@ std::optional<NumeroVersion> LireVersionFichier(const QString& chemin) {
     const QList<QByteArray> n = suite.first(fin).toByteArray().split('.');
     if (n.size() != 4)
         return std::nullopt;
-    NumeroVersion v;
-    bool ok[4];
-    v.majeur = n[0].toInt(&ok[0]);
-    v.mineur = n[1].toInt(&ok[1]);
-    v.version = n[2].toInt(&ok[2]);
-    v.construction = n[3].toInt(&ok[3]);
-    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+    int valeurs[4];
+    for (int i = 0; i < 4; ++i) {
+        // Each number is one half of a 32-bit word: decimal digits only, at most 65535.
+        const QByteArray& t = n[i];
+        if (t.isEmpty() || t.size() > 5 ||
+            !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        valeurs[i] = t.toInt();
+        if (valeurs[i] > 0xFFFF)
+            return std::nullopt;
+    }
+    return NumeroVersion{valeurs[0], valeurs[1], valeurs[2], valeurs[3]};
+}
+
+std::optional<NumeroVersion> LireVersionFichier(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return v;
+    const qint64 taille = f.size();
+    const uchar* carte = taille > 0 ? f.map(0, taille) : nullptr;
+    const QByteArray lu = carte ? QByteArray() : f.readAll();
+    return LireVersion(carte ? QByteArrayView(carte, taille) : QByteArrayView(lu));
 }
 
 QString TexteVersion(const std::optional<NumeroVersion>& v) {

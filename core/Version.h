@@ -2,6 +2,7 @@
 // update check compares and what the updater insists on before it installs a copy.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,9 @@ struct NumeroVersion {
     int majeur = 0, mineur = 0, version = 0, construction = 0;
     bool operator==(const NumeroVersion&) const = default;
 };
+// The version record within bytes: the marker, four numbers of 0 to 65535 joined by dots, then
+// ";"; nothing when there is none or it is malformed.
+std::optional<NumeroVersion> LireVersion(QByteArrayView contenu);
 // Reads the version record compiled into an executable file; nothing when it has none.
 std::optional<NumeroVersion> LireVersionFichier(const QString& chemin);
 // " V2.6.1.0", or "Version Inconnue" for nothing.

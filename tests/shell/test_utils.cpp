@@ -43,7 +43,9 @@ TEST(Version, TheRecordCompiledIntoThisFileReadsBack) {
     const QByteArray marque = QByteArray("bavardin_version_record:").toUpper();
     testsupport::ecrireFichier(dir.filePath("Bavardin"), "xx " + marque + "2.6.1.1; yy");
     EXPECT_EQ(VersionMiseAJour(dir.path()), " V2.6.1.1"); // differs from ours by the build only
-    const QByteArray faux[] = {marque + "2.6.1;", marque + "2.x.1.0;", marque + "2.6.1.0", "rien"};
+    const QByteArray faux[] = {
+        marque + "2.6.1;",    marque + "2.x.1.0;",     marque + "2.6.1.0",   "rien",
+        marque + "-1.6.1.0;", marque + "2.6.1.65536;", marque + "2.+6.1.0;", marque + "2..1.0;"};
     for (const QByteArray& f : faux) {
         testsupport::ecrireFichier(dir.filePath("Bavardin"), f);
         EXPECT_EQ(VersionMiseAJour(dir.path()), "Version Inconnue") << f.toStdString();
