@@ -41,4 +41,20 @@ std::span<const Definition> Catalogue() {
     return kCatalogue;
 }
 
+CompteMessagerie LireCompte(qsizetype i) {
+    // The lists are edited together but stored apart: an import or a crash may leave them of
+    // unequal lengths, and a missing item is no reason to fail.
+    return {EmailHote.lire().value(i), EmailPort.lire().value(i), EmailIdentifiant.lire().value(i),
+            EmailPassword.lire().value(i), EmailLibelle.lire().value(i)};
+}
+
+void ChoisirCompte(qsizetype i) {
+    const CompteMessagerie c = LireCompte(i);
+    Edit_NomServeur.ecrire(c.hote);
+    Edit_PortServeur.ecrire(c.port);
+    Edit_NomUtilisateur.ecrire(c.identifiant);
+    Edit_PasseUtilisateur.ecrire(c.motDePasse);
+    Edit_LibelleCompte.ecrire(c.libelle);
+}
+
 } // namespace reglages

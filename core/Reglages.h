@@ -180,4 +180,13 @@ BAVARDIN_LISTES(BAVARDIN_DECLARER_LISTE)
 // Every setting and list above, in that order.
 std::span<const Definition> Catalogue();
 
+// One mail account as its five parallel lists keep it (the password still scrambled).
+struct CompteMessagerie {
+    QString hote, port, identifiant, motDePasse, libelle;
+};
+// Entry i of each account list; a list shorter than the others reads as empty there.
+CompteMessagerie LireCompte(qsizetype i);
+// Makes account i the current one (Edit_NomServeur ... Edit_LibelleCompte).
+void ChoisirCompte(qsizetype i);
+
 } // namespace reglages

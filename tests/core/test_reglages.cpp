@@ -170,3 +170,22 @@ TEST_F(ReglagesTest, EachKindReadsItsDefaultWhenAbsentAndWhatWasWrittenAfter) {
     Contexte().EcrireEntierInitial("Chef", 3);
     EXPECT_THROW(reglages::Chef.lire(), ERegistre);
 }
+
+TEST_F(ReglagesTest, AnAccountOfListsOfUnequalLengthReadsItsMissingItemsAsEmpty) {
+    using namespace reglages;
+    EmailHote.ecrire({"pop.a.fr", "pop.b.fr"});
+    EmailPort.ecrire({"110"});
+    EmailIdentifiant.ecrire({"lea", "bruno"});
+    EmailPassword.ecrire({});
+    EmailLibelle.ecrire({"Maison", "Bureau", "Trop"});
+    ChoisirCompte(1);
+    EXPECT_EQ(Edit_NomServeur.lire(), "pop.b.fr");
+    EXPECT_EQ(Edit_PortServeur.lire(), "");
+    EXPECT_EQ(Edit_NomUtilisateur.lire(), "bruno");
+    EXPECT_EQ(Edit_PasseUtilisateur.lire(), "");
+    EXPECT_EQ(Edit_LibelleCompte.lire(), "Bureau");
+    const CompteMessagerie c = LireCompte(2);
+    EXPECT_EQ(c.libelle, "Trop");
+    EXPECT_TRUE(c.hote.isEmpty() && c.port.isEmpty() && c.identifiant.isEmpty() && c.motDePasse.isEmpty());
+    EXPECT_TRUE(LireCompte(-1).libelle.isEmpty());
+}
