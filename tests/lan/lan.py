@@ -889,6 +889,15 @@ class LanTestCase(unittest.TestCase):
     def host(self, name, nickname, **options):
         return self.lan.add_host(name, nickname=nickname, **options)
 
+    def start(self, *hosts):
+        """Starts the hosts and waits until each one's table names them all."""
+        for h in hosts:
+            h.start()
+            h.wait_ready()
+        names = sorted(h.name for h in hosts)
+        self.assertTrue(wait_until(lambda: all(sorted(h.names()) == names for h in hosts), 10.0),
+                        [h.names() for h in hosts])
+
 
 class PingProbe:
     """Pings a host every `interval` seconds while the block runs; `latencies` holds the

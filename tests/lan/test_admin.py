@@ -21,13 +21,6 @@ SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\Quidam\Bavardin"
 
 
 class AdminTestCase(lan.LanTestCase):
-    def start(self, *hosts):
-        for h in hosts:
-            h.start()
-            h.wait_ready()
-        names = sorted(h.name for h in hosts)
-        self.assertTrue(wait_until(lambda: all(sorted(h.names()) == names for h in hosts), 10.0))
-
     def sent(self, host, text, since=None):
         """The datagrams from host equal to text."""
         return [d for d in self.peer.datagrams(host.address, since) if d == datagram(*text.split(","))]

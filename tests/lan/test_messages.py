@@ -21,13 +21,6 @@ DASHES = "-" * 57
 
 
 class MessageTestCase(lan.LanTestCase):
-    def start(self, *hosts):
-        for h in hosts:
-            h.start()
-            h.wait_ready()
-        names = sorted(h.name for h in hosts)
-        self.assertTrue(wait_until(lambda: all(sorted(h.names()) == names for h in hosts), 10.0))
-
     def compose(self, sender, to, text):
         """Opens the composer from the tray menu's entry of `to` and types the text."""
         sender.click_menu(f"{to.nickname} sur {to.name}")

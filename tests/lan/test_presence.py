@@ -313,9 +313,10 @@ class TrayMenu(LanTestCase):
         items = {i.name: i for i in a.menu()}
         # What exists is shown; what has no window yet is hidden; so is the administrator menu.
         for name in ("PopupMenu_Quitter", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur", "PopupMenu_EnvoiMultiple",
-                     "PopupMenu_JeuxOthello", "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects"):
+                     "PopupMenu_JeuxOthello", "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects",
+                     "PopupMenu_Forum"):
             self.assertTrue(items[name].visible, name)
-        for name in ("PopupMenu_Forum", "PopupMenu_Courrier",
+        for name in ("PopupMenu_Courrier",
                      "_PopupMenu_Administrateur", "Horloge1"):
             self.assertFalse(items[name].visible, name)
         self.assertEqual(items["PopupMenu_Quitter"].text, "Quitter")

@@ -55,15 +55,8 @@ struct ProcessusTest : ::testing::Test {
         p.waitForFinished(10000);
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
-    bool attendre(const std::function<bool()>& condition, int ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!condition()) {
-            if (t.elapsed() > ms)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
+    static bool attendre(const std::function<bool()>& condition, int ms = 10000) {
+        return testsupport::attendre(condition, ms);
     }
     bool pret() const { return QFile::exists(maison.filePath("run/BAVARDIN.sock")); }
     // One request to the running program's status socket; its answer, "ok" line included.

@@ -1,8 +1,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <memory>
 #include <ostream>
 
@@ -60,6 +62,17 @@ void ecrireFichier(const QString& chemin, const QByteArray& contenu) {
     QFile f(chemin);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(contenu);
+}
+
+bool attendre(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace testsupport

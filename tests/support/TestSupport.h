@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <iosfwd>
 
 void PrintTo(const QString& s, std::ostream* os);
@@ -21,5 +22,8 @@ QString dossierMaison();
 // Reads a whole file, or an empty array when it does not exist.
 QByteArray lireFichier(const QString& chemin);
 void ecrireFichier(const QString& chemin, const QByteArray& contenu);
+
+// Polls condition every 20 ms until it holds; false when it still does not after ms.
+bool attendre(const std::function<bool()>& condition, int ms = 10000);
 
 } // namespace testsupport

@@ -51,16 +51,7 @@ void ecrireProgramme(const QString& chemin, const QByteArray& contenu) {
     QFile::setPermissions(chemin, kExecutable);
 }
 
-bool attendre(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+using testsupport::attendre;
 
 mode_t mode(const QString& chemin) {
     struct stat st {};
