@@ -62,12 +62,16 @@ struct PrincipaleTest : ::testing::Test {
     }
     // Runs the event loop until the window quits it; false when it never does.
     bool boucleSeTermine(const std::function<void()>& declencheur) {
+        // The guard dies with this call: a later event loop never runs it against a dead frame.
         bool expire = false;
-        QTimer::singleShot(0, declencheur);
-        QTimer::singleShot(5000, [&] {
+        QTimer garde;
+        garde.setSingleShot(true);
+        QObject::connect(&garde, &QTimer::timeout, [&] {
             expire = true;
             QCoreApplication::exit(1);
         });
+        garde.start(5000);
+        QTimer::singleShot(0, declencheur);
         return QCoreApplication::exec() == 0 && !expire;
     }
 };
@@ -491,23 +495,25 @@ TEST_F(PrincipaleTest, ACommandDropsWhatIsLeftWhenTheProgramStopsDuringItsBox) {
     Contexte().EcrireBooleenInitial("ConserverMessagesChat", false);
     Enregistree e;
     e.p->CreerFenetres(reseauBouclage());
-    // Counts every input box that shows, even one whose loop would end at once.
+    // Counts every input box that shows, even one whose loop would end at once; the network's
+    // quit order comes while the first one waits.
     struct Compteur : QObject {
+        std::function<void()> pendantLaPremiere;
         QStringList invites;
         bool eventFilter(QObject* o, QEvent* ev) override {
-            if (auto* d = qobject_cast<QInputDialog*>(o); d && ev->type() == QEvent::Show)
+            if (auto* d = qobject_cast<QInputDialog*>(o); d && ev->type() == QEvent::Show) {
                 invites << d->labelText();
+                if (invites.size() == 1)
+                    QTimer::singleShot(0, pendantLaPremiere);
+            }
             return false;
         }
     } compteur;
+    compteur.pendantLaPremiere = [&] { PosterMessage(e.p.get(), WM_ORDRE_QUITTER); };
     qApp->installEventFilter(&compteur);
-    // The network's quit order is handled inside the first box.
-    QTimer::singleShot(0, [&] { e.p->QuitterParOrdre(); });
-    e.p->MessageAnonyme();
+    // As in the program: the command runs from the main event loop, which the order ends.
+    EXPECT_TRUE(boucleSeTermine([&] { e.p->MessageAnonyme(); }));
     qApp->removeEventFilter(&compteur);
     EXPECT_EQ(compteur.invites, QStringList{"De quelle machine ecrivez vous ?"});
     EXPECT_TRUE(e.p->arretEnCours());
-    // The quit left every event loop ending: a fresh one starts clean for the next test.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
