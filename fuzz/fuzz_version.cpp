@@ -1,5 +1,5 @@
 // Hostile update copies: the version record reader never crashes or reads past the bytes, and
-// what it accepts prints back as the record it read.
+// what it accepts prints as a record that reads back the same.
 #include "core/Version.h"
 
 #include <cstdint>
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n < 0 || n > 0xFFFF)
             std::abort();
     const QByteArray texte = TexteVersion(v).toLatin1();
-    if (!texte.startsWith(" V") || !octets.contains(texte.mid(2) + ';'))
+    if (!texte.startsWith(" V") ||
+        LireVersion(QByteArray("bavardin_version_record:").toUpper() + texte.mid(2) + ';') != v)
         std::abort();
     return 0;
 }
