@@ -6,12 +6,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
+#include <unistd.h>
 
 QString DossierMessages() {
-    const QString d = DossierProgramme() + NomUtilisateurWindows() + QStringLiteral("/chat/");
+    const QString utilisateur = DossierProgramme() + NomUtilisateurWindows();
+    const QString d = utilisateur + QStringLiteral("/chat/");
     CreerDossiers(d);
+    // The program folder may be shared by the users of the machine: each one's messages are
+    // for that user only.
+    const QFileDevice::Permissions prive = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser | QFileDevice::ExeUser;
+    for (const QString& dossier : {utilisateur, d})
+        if (QFileInfo(dossier).isDir() && QFileInfo(dossier).ownerId() == ::geteuid() &&
+            QFile::permissions(dossier) != prive)
+            QFile::setPermissions(dossier, prive);
     return d;
 }
 

@@ -532,7 +532,8 @@ void TForm_chat::sauverArbre() {
 
 bool TForm_chat::ecrireMessage(int numero, const QByteArray& contenu) {
     try {
-        ecrireFichierAtomique(FichierMessage(m_dossier, numero), contenu);
+        // Through a temporary file of mode 0600: a message is for its addressee only.
+        ecrireFichiersAtomiques({{FichierMessage(m_dossier, numero), contenu}});
         return true;
     } catch (const EBavardin& e) {
         RapportErreur(e.message());
@@ -769,8 +770,9 @@ void TForm_chat::EnvoyerMessage() {
              texte("stVersQui") + m_surnomDestinataire + QStringLiteral(" (") + m_machineDestinataire + u')',
              texte("stLeDate") + DateEtHeure(maintenant), LigneTirets(58), QStringLiteral("  ")});
         const QByteArray rtf = rtf::ecrire(*doc);
-        SansInterruption(
-            [&] { ecrireFichierAtomique(AvecBarreFichier(m_dossier) + QLatin1String(kFichierOups), rtf); });
+        SansInterruption([&] {
+            ecrireFichiersAtomiques({{AvecBarreFichier(m_dossier) + QLatin1String(kFichierOups), rtf}});
+        });
         QStringList lignes = lignesRtf(rtf);
         if (m_accuse->isChecked())
             lignes.prepend(QStringLiteral("ACCUSE"));
@@ -808,8 +810,9 @@ void TForm_chat::EnvoyerMultiple() {
         ++m_compteur;
         sauverArbre();
         hide();
-        SansInterruption(
-            [&] { ecrireFichierAtomique(AvecBarreFichier(m_dossier) + QLatin1String(kFichierOups), rtf); });
+        SansInterruption([&] {
+            ecrireFichiersAtomiques({{AvecBarreFichier(m_dossier) + QLatin1String(kFichierOups), rtf}});
+        });
         QStringList lignes = lignesRtf(rtf);
         if (m_accuseMultiple->isChecked())
             lignes.prepend(QStringLiteral("ACCUSE"));

@@ -206,6 +206,12 @@ TEST_F(ChatTest, AReceivedMessageIsFiledShownInTheTreeAndNotified) {
     EXPECT_EQ(principale->alertes.TexteAlerte, "Léa");
     EXPECT_EQ(principale->alertes.IconeExpediteur, 6);
     EXPECT_EQ(chat->CompteurMessages(), 1);
+    // Whoever else uses this machine reads neither the message nor the folders that hold it.
+    const auto autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& f :
+         {fichier(0), DossierMessages(), QFileInfo(DossierMessages() + "..").absoluteFilePath()})
+        EXPECT_EQ(QFile::permissions(f) & autres, 0) << f.toStdString();
     // The tree is on disk at once: a crash right now loses nothing.
     const ArbreLu lu = LireArbre(DossierMessages());
     ASSERT_EQ(lu.noeuds.size(), 1);
