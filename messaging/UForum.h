@@ -10,7 +10,6 @@ class IPrincipale;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 class TForm_Forum final : public TForm_Bavardin {
     Q_OBJECT

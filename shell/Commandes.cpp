@@ -73,7 +73,6 @@ std::optional<QString> TForm_Principale::choisirFichier(bool enregistrer, const 
     boite.setFileMode(enregistrer ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     boite.setDefaultSuffix(QStringLiteral("BAVARDINSAVE"));
     boite.setNameFilters(filtresQt(TexteDe(objectName(), QLatin1String(cleFiltre))));
-    boite.setOption(QFileDialog::ReadOnly, false);
     const bool ok = boite.exec() == QDialog::Accepted && !boite.selectedFiles().isEmpty();
     if (m_arret || !ok)
         return std::nullopt;
