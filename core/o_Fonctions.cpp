@@ -41,6 +41,10 @@ QByteArray Debrouiller(const QByteArray& texte, const QByteArray& cle) {
             int d = static_cast<unsigned char>(c) - static_cast<unsigned char>(cle[k]);
             if (d < 0)
                 d += 255;
+            // 0x00 and 0xFF scramble alike; texts never hold NUL, so the byte was a 'ÿ' and
+            // reading it as NUL would cut the text short there.
+            if (d == 0 && cle[k] != 0)
+                d = 255;
             c = static_cast<char>(d);
             if (++k == cle.size())
                 k = 0;

@@ -32,8 +32,14 @@ for f in fuzz/corpus/*/; do
   cible=$(basename "$f")
   travail=$(mktemp -d)
   cp "$f"* "$travail"/
-  (cd "$travail" && "$OLDPWD/build-fuzz/bin/fuzz_$cible" -max_total_time="$FUZZ_SECONDS" -max_len=8192 \
-     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$travail" 2>&1 | tail -n 3)
-  rm -rf "$travail"
+  # On a failure, show the report and the input that caused it, not only the last lines.
+  if ! (cd "$travail" && "$OLDPWD/build-fuzz/bin/fuzz_$cible" -max_total_time="$FUZZ_SECONDS" -max_len=8192 \
+     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$travail" >"$travail.log" 2>&1); then
+    echo "fuzz_$cible failed:"
+    grep -v -E '^#[0-9]+ ' "$travail.log" | tail -n 60
+    exit 1
+  fi
+  echo "fuzz_$cible: $(grep -E '^stat::number_of_executed_units' "$travail.log" | awk '{print $2}') runs"
+  rm -rf "$travail" "$travail.log"
 done
 echo "fuzz: $(echo $cibles | wc -w) passed, 0 failed"

@@ -18,14 +18,14 @@ TEST(Brouiller, KnownValuesAndProperties) {
     EXPECT_NE(neuf[0], neuf[1]);
 }
 
-TEST(Brouiller, RoundTripOfEveryByteButFF) {
+TEST(Brouiller, RoundTripOfEveryByteButNul) {
     QByteArray tous;
     for (int i = 0; i < 256; ++i)
         tous += char(i);
     for (const char* cle : {kCleMessage, kCleMotsDePasse, ""}) {
         QByteArray attendu = tous;
         if (*cle)
-            attendu[255] = '\0'; // 0xFF and 0x00 scramble alike
+            attendu[0] = '\xff'; // 0xFF and 0x00 scramble alike, and texts never hold NUL
         EXPECT_EQ(Debrouiller(Brouiller(tous, cle), cle), attendu) << cle;
         EXPECT_EQ(Brouiller(tous, cle).size(), 256);
     }

@@ -48,9 +48,9 @@ TEST_F(TrameTest, TheSenderLinesAndTheMarkersAreTakenOffInTheirOrder) {
         };
         EXPECT_EQ(vue(t), vue(c.attendue)) << c.trame;
     }
-    // A NUL ends the text; the upper half of the code page travels.
-    const QByteArray brut = QByteArray("X\r\nPC\r\n\x80\xe9\xfe") + '\0' + "ignoré";
-    EXPECT_EQ(AnalyserTrame(Brouiller(brut, "QUIDAM")).corps, QString::fromUtf8("€éþ\r\n"));
+    // The upper half of the code page travels, 'ÿ' too although it scrambles like a NUL.
+    const QByteArray brut = QByteArray("X\r\nPC\r\n\x80\xe9\xfe\xff.");
+    EXPECT_EQ(AnalyserTrame(Brouiller(brut, "QUIDAM")).corps, QString::fromUtf8("€éþÿ.\r\n"));
 }
 
 TEST_F(TrameTest, TheAutomaticReplyIsWrittenLineForLineAndRecognisedAsSuch) {
