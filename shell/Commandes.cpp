@@ -12,6 +12,7 @@
 #include "shell/U_Principale.h"
 #include "shell/base/Boites.h"
 #include "shell/base/Bureau.h"
+#include "shell/base/ChoisirDossier.h"
 #include "shell/base/MessagesPostes.h"
 #include "shell/base/RapportErreur.h"
 #include "shell/base/UUtils.h"
@@ -32,20 +33,6 @@ constexpr char kCleBavardin[] = "\\Software\\Quidam\\Bavardin";
 
 QString fichierAnomalies() {
     return DossierProgramme() + QStringLiteral("Anomalies.log");
-}
-
-// "Description (*.a)|*.A|Tous (*.*)|*.*" as Qt's file box reads filters: the pattern of each pair
-// replaces a pattern written in its description.
-QStringList filtresQt(const QString& filtre) {
-    const QStringList morceaux = filtre.split(u'|');
-    QStringList r;
-    for (qsizetype i = 0; i + 1 < morceaux.size(); i += 2) {
-        QString description = morceaux[i].trimmed();
-        if (description.endsWith(u')') && description.lastIndexOf(u'(') > 0)
-            description = description.left(description.lastIndexOf(u'(')).trimmed();
-        r << description + QStringLiteral(" (") + QString(morceaux[i + 1]).replace(u';', u' ') + u')';
-    }
-    return r;
 }
 
 } // namespace
@@ -72,7 +59,7 @@ std::optional<QString> TForm_Principale::choisirFichier(bool enregistrer, const 
     boite.setAcceptMode(enregistrer ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     boite.setFileMode(enregistrer ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     boite.setDefaultSuffix(QStringLiteral("BAVARDINSAVE"));
-    boite.setNameFilters(filtresQt(TexteDe(objectName(), QLatin1String(cleFiltre))));
+    boite.setNameFilters(FiltresQt(TexteDe(objectName(), QLatin1String(cleFiltre))));
     const bool ok = boite.exec() == QDialog::Accepted && !boite.selectedFiles().isEmpty();
     if (m_arret || !ok)
         return std::nullopt;

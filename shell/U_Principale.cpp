@@ -1,10 +1,12 @@
 #include "shell/U_Principale.h"
 
 #include "core/Reglages.h"
+#include "core/ULangage.h"
 #include "core/ULangageDefaut.h"
 #include "messaging/UChat.h"
 #include "messaging/UForum.h"
 #include "othello/UOthello.h"
+#include "preferences/LancementSession.h"
 #include "shell/TypesFichiers.h"
 #include "shell/ZoneNotification.h"
 #include "shell/base/Boites.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -58,8 +61,12 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_Messagerie", "Chat : Lire les messages", nullptr, &P::LireMessages},
         {"PopupMenu_Forum", "Forum : Ouvrir le forum", nullptr, &P::OuvrirForum},
         {"PopupMenu_Courrier", "EMail", nullptr, nullptr, true},
+        {"_N_Courrier", nullptr, "PopupMenu_Courrier", nullptr},
+        {"_PopupMenu_NouveauCompte", "Nouveau compte de messagerie", "PopupMenu_Courrier", &P::NouveauCompte},
         {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, nullptr},
         {"PopupMenu_postIt", "Post-It", nullptr, nullptr, true},
+        {"_N_PostIt", nullptr, "PopupMenu_postIt", nullptr},
+        {"_PopupMenu_NouveauPostIt", "Nouveau Post-It", "PopupMenu_postIt", &P::NouveauPostIt},
         {"PopupMenu_ProchaineEcheance", "Evènements", nullptr, nullptr},
         {"_N9", nullptr, nullptr, nullptr},
         {"PopupMenu_Configuration", "Configuration", nullptr, nullptr, true},
@@ -78,7 +85,7 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
          "PopupMenu_Configuration", &P::MiseAJourManuelle},
         {"_N13", nullptr, "PopupMenu_Configuration", nullptr},
         {"PopupMenu_Panneaudeconfiguration", "Panneau de configuration...", "PopupMenu_Configuration",
-         nullptr},
+         &P::PanneauConfiguration},
         {"PopupMenu_AProposde", "En plus...", nullptr, nullptr, true},
         {"PopupMenu_ModeRepondeur", "Mode répondeur", "PopupMenu_AProposde", &P::BasculerRepondeur, false,
          true},
@@ -131,8 +138,13 @@ TForm_Principale::TForm_Principale(std::unique_ptr<IBureau> bureau, QWidget* par
     m_notifications = std::make_unique<TNotifications>(
         m_tray, m_personnages, *this, std::make_unique<TLecteurSon>(), std::make_unique<TBureau>());
     // 8. Captions with the version.
-    m_apropos->setText(TexteDe(objectName(), QStringLiteral("stApropos")) + VersionProgramme());
+    captionsComposees();
     m_menu->definirCaptionBarre(QStringLiteral("Bavardin ") + VersionCourte());
+    m_minuterieCourrier = new QTimer(this);
+    m_minuterieCourrier->setObjectName(QStringLiteral("_Timer_MessageriePop"));
+    SansInterruption([this] {
+        m_minuterieCourrier->setInterval(MinutesMessagerie(reglages::Edit_MessagerieTemps.lire()) * 60000);
+    });
     // 10. The administrator submenu only for administrators.
     const bool commandesAdmin = m_admin->menuAction()->isVisible();
     m_admin->menuAction()->setVisible(false);
@@ -146,6 +158,56 @@ TForm_Principale::TForm_Principale(std::unique_ptr<IBureau> bureau, QWidget* par
 TForm_Principale::~TForm_Principale() {
     // The forum speaks through the messaging window's presence: it goes first.
     delete m_forum.data();
+    delete m_preferences.data();
+}
+
+void TForm_Principale::captionsComposees() {
+    m_apropos->setText(TexteDe(objectName(), QStringLiteral("stApropos")) + VersionProgramme());
+    m_nouveauPostIt->setText(TexteDe(objectName(), QStringLiteral("stNouveauPostIt")));
+}
+
+void TForm_Principale::OuvrirPreferences(TForm_Preferences::Page page) {
+    if (ouverte(FenetreUnique::Preferences) || m_arret)
+        return;
+    FermerTousPostIt();
+    marquerOuverte(FenetreUnique::Preferences, true);
+    m_preferences = new TForm_Preferences(*this, *this, page);
+    m_preferences->show();
+}
+
+void TForm_Principale::suspendreMessagerie() {
+    m_minuterieCourrier->stop();
+}
+
+void TForm_Principale::reglerMessagerie(bool actif, int minutes) {
+    m_minuterieCourrier->setInterval(minutes * 60000);
+    if (QMenu* courrier = findChild<QMenu*>(QStringLiteral("PopupMenu_Courrier")))
+        courrier->setTitle(actif ? QStringLiteral("EMail (%1 mn)").arg(minutes) : QStringLiteral("EMail"));
+    if (actif)
+        m_minuterieCourrier->start();
+    else
+        m_minuterieCourrier->stop();
+}
+
+void TForm_Principale::annoncerIcone() {
+    if (!m_chat || m_arret)
+        return;
+    m_chat->ConstruireMenuConnectes();
+    m_chat->DiffuserOrdre(QStringLiteral("ICONE"));
+}
+
+void TForm_Principale::choisirLangage(const QString& nom) {
+    Traduction().ChoisirLangage(nom);
+    captionsComposees();
+}
+
+void TForm_Principale::lancementAutomatique(bool actif) {
+    EcrireLancementSession(actif, QCoreApplication::applicationFilePath());
+}
+
+void TForm_Principale::cacher() {
+    if (m_preferences)
+        m_preferences->hide();
 }
 
 void TForm_Principale::construireMenu() {
@@ -184,6 +246,7 @@ void TForm_Principale::construireMenu() {
     m_admin = findChild<QMenu*>(QStringLiteral("_PopupMenu_Administrateur"));
     m_apropos = findChild<QAction*>(QStringLiteral("_PopupMenu_Apropos"));
     m_repondeur = findChild<QAction*>(QStringLiteral("PopupMenu_ModeRepondeur"));
+    m_nouveauPostIt = findChild<QAction*>(QStringLiteral("_PopupMenu_NouveauPostIt"));
     // The people section sits above the first fixed item.
     m_connectes = std::make_unique<TSectionMenu>(*m_menu, m_menu->actions().value(0));
     connect(m_menu, &QMenu::aboutToShow, this, &TForm_Principale::AvantMenu);
@@ -265,6 +328,8 @@ void TForm_Principale::EnvoiMultiple() {
 bool TForm_Principale::ControleDemarrage() {
     if (reglages::Chef.lire().isEmpty())
         reglages::Chef.ecrire(QStringLiteral("PC-QUIDAM"));
+    // A start with the logon that names another program file follows this one.
+    SansInterruption([] { RafraichirLancementSession(QCoreApplication::applicationFilePath()); });
     return !miseAJourAuDemarrage();
 }
 
@@ -305,8 +370,10 @@ void TForm_Principale::afficherBienvenue() {
                                       "l'image qui vous représentera auprès des autres utilisateurs.\r\n"
                                       "Sélectionnez la dans la liste d'icones qui va s'ouvrir."),
                        QStringLiteral("_BoiteBienvenue"));
-    connect(boite, &QMessageBox::finished, this,
-            [] { reglages::PremierDemarrage.ecrire(QStringLiteral("NON")); });
+    connect(boite, &QMessageBox::finished, this, [this] {
+        SansInterruption([] { reglages::PremierDemarrage.ecrire(QStringLiteral("NON")); });
+        OuvrirPreferences(TForm_Preferences::Options);
+    });
 }
 
 void TForm_Principale::PremierPlan() {

@@ -5,6 +5,7 @@
 
 #include "messaging/Presence.h"
 #include "messaging/UForum.h"
+#include "preferences/UPreferences.h"
 #include "shell/base/Bureau.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/Notifications.h"
@@ -21,6 +22,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class TMenuBarre;
 class TForm_chat;
 struct ReseauChat;
@@ -30,7 +32,10 @@ class TZoneNotification;
 // The windows whose single instance the main window tracks.
 enum class FenetreUnique { Horloge, Forum, Preferences, Telephone, Apropos, Calendrier };
 
-class TForm_Principale final : public TForm_Bavardin, public IPrincipale, public IProprietaireAlertes {
+class TForm_Principale final : public TForm_Bavardin,
+                               public IPrincipale,
+                               public IProprietaireAlertes,
+                               public IHotePreferences {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm_Principale)
 
@@ -95,6 +100,15 @@ public:
     void SauverCaptions();
     void VirerQuelquun();
     void ForcerMiseAJour();
+    // The preferences dialog, one at a time, on one of its pages.
+    void OuvrirPreferences(TForm_Preferences::Page page = TForm_Preferences::Divers);
+    TForm_Preferences* preferences() const { return m_preferences; }
+    // "Panneau de configuration...", "Nouveau compte de messagerie", "Nouveau Post-It...".
+    void PanneauConfiguration() { OuvrirPreferences(TForm_Preferences::Divers); }
+    void NouveauCompte() { OuvrirPreferences(TForm_Preferences::Pop); }
+    void NouveauPostIt() { OuvrirPreferences(TForm_Preferences::PostIt); }
+    // The periodic mail check as the preferences left it.
+    const QTimer& minuterieCourrier() const { return *m_minuterieCourrier; }
     // "Chat : Lire les messages" and "Envoi multiple...".
     void LireMessages();
     void EnvoiMultiple();
@@ -143,6 +157,16 @@ private:
     void AfficherPageRappel() override {}
     void VerifierMessagerieCourante() override {}
 
+    // What the preferences' OK asks of the program.
+    void suspendreMessagerie() override;
+    void reglerMessagerie(bool actif, int minutes) override;
+    void annoncerIcone() override;
+    void choisirLangage(const QString& nom) override;
+    void lancementAutomatique(bool actif) override;
+    void cacher() override;
+    // The captions that carry more than the language file's text.
+    void captionsComposees();
+
     void construireMenu();
     // An input box; the default when cancelled, nothing when the program began to stop meanwhile.
     std::optional<QString> demander(const QString& titre, const QString& invite, const QString& defaut);
@@ -173,6 +197,10 @@ private:
     std::unique_ptr<TForm_chat> m_chat;
     // Deletes itself when closed; the main window deletes what is left at its own end.
     QPointer<TForm_Forum> m_forum;
+    QPointer<TForm_Preferences> m_preferences;
+    // The mail check's pace; the mailbox window that it drives comes with the mail watcher.
+    QTimer* m_minuterieCourrier = nullptr;
+    QAction* m_nouveauPostIt = nullptr;
     bool m_ouvertes[6] = {};
     bool m_arret = false;
 };

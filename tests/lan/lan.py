@@ -36,6 +36,7 @@ MESSAGE_PORT = 777
 BROADCAST = "255.255.255.255"
 KEY_INITIAL = r"HKEY_CURRENT_USER\Software\Quidam\Bavardin\Initial"
 PICTURES = ("Ensemble.ico", "Occupe.ico", "Seul.ico")
+LANGUAGES = ("Anglais.lang",)
 # Copied beside the program when the build has it.
 UPDATER = "BavardinMAJ"
 # The version record compiled into each program; spelt so that this file never holds it whole.
@@ -764,7 +765,7 @@ class Lan:
         os.makedirs(host.bin)
         os.makedirs(host.runtime, mode=0o700)
         os.chmod(host.runtime, 0o700)
-        for f in ("Bavardin",) + PICTURES + (UPDATER,):
+        for f in ("Bavardin",) + PICTURES + LANGUAGES + (UPDATER,):
             if f != UPDATER or os.path.exists(os.path.join(self.bindir, f)):
                 shutil.copy2(os.path.join(self.bindir, f), host.bin)
         self.hosts.append(host)
