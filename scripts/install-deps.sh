@@ -11,7 +11,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   python3 iproute2 util-linux mount procps libcap2-bin shared-mime-info dbus-daemon unrtf
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core xdg-utils desktop-file-utils
 )
 # Nothing to fetch when every package is there already (also works without a network).
 if dpkg-query -W -f='${Status}\n' "${paquets[@]}" 2>/dev/null | grep -c '^install ok installed$' |

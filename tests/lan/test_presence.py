@@ -314,10 +314,9 @@ class TrayMenu(LanTestCase):
         # What exists is shown; what has no window yet is hidden; so is the administrator menu.
         for name in ("PopupMenu_Quitter", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur", "PopupMenu_EnvoiMultiple",
                      "PopupMenu_JeuxOthello", "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects",
-                     "PopupMenu_Forum"):
+                     "PopupMenu_Forum", "PopupMenu_Courrier", "PopupMenu_Panneaudeconfiguration"):
             self.assertTrue(items[name].visible, name)
-        for name in ("PopupMenu_Courrier",
-                     "_PopupMenu_Administrateur", "Horloge1"):
+        for name in ("_PopupMenu_Administrateur", "Horloge1"):
             self.assertFalse(items[name].visible, name)
         self.assertEqual(items["PopupMenu_Quitter"].text, "Quitter")
         self.assertEqual(items["PopupMenu_Quitter"].image, -1)

@@ -16,13 +16,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -201,6 +210,11 @@ TEST_F(PrincipaleTest, TheFirstStartWelcomesOnce) {
         b->button(QMessageBox::Ok)->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(Contexte().LireChaineInitiale("PremierDemarrage"), "NON");
+        // Then the preferences open where the icon is chosen.
+        ASSERT_NE(p.preferences(), nullptr);
+        EXPECT_EQ(
+            p.preferences()->findChild<QTabWidget*>("PageControl_Preferences")->currentWidget()->objectName(),
+            "TabSheet_Options");
     }
     TForm_Principale p;
     p.FinDemarrage();
@@ -285,8 +299,12 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                  "PopupMenu_Messagerie",
                                  "PopupMenu_Forum",
                                  "PopupMenu_Courrier",
+                                 "_N_Courrier",
+                                 "_PopupMenu_NouveauCompte",
                                  "PopupMenu_Telephone",
                                  "PopupMenu_postIt",
+                                 "_N_PostIt",
+                                 "_PopupMenu_NouveauPostIt",
                                  "PopupMenu_ProchaineEcheance",
                                  "_N9",
                                  "PopupMenu_Configuration",
@@ -320,14 +338,30 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                  "_N6",
                                  "PopupMenu_Quitter"}));
     // The answering machine's item is shown: it is the only way to the answering mode.
-    EXPECT_EQ(visibles,
-              (QStringList{"PopupMenu_EnvoiMultiple", "PopupMenu_Messagerie", "PopupMenu_Forum",
-                           "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects", "OuvrirleLogerror1",
-                           "Effacerlesmessagesdesanomalies1", "PopupMenu_Importer", "PopupMenu_Exporter",
-                           "Forcerlamisejourdelapplication1", "PopupMenu_AProposde",
-                           "PopupMenu_ModeRepondeur", "PopupMenu_JeuxOthello", "Envoyerunmessageanonyme1",
-                           "_PopupMenu_sauver", "_PopupMenu_Virerquelquun", "_Viderlescachesdesmessages1",
-                           "_PopupMenu_ForcerMAJ", "PopupMenu_Quitter"}));
+    EXPECT_EQ(visibles, (QStringList{"PopupMenu_EnvoiMultiple",
+                                     "PopupMenu_Messagerie",
+                                     "PopupMenu_Forum",
+                                     "PopupMenu_Courrier",
+                                     "_PopupMenu_NouveauCompte",
+                                     "PopupMenu_postIt",
+                                     "_PopupMenu_NouveauPostIt",
+                                     "PopupMenu_Configuration",
+                                     "PopupMenu_Actualiserlesconnects",
+                                     "OuvrirleLogerror1",
+                                     "Effacerlesmessagesdesanomalies1",
+                                     "PopupMenu_Importer",
+                                     "PopupMenu_Exporter",
+                                     "Forcerlamisejourdelapplication1",
+                                     "PopupMenu_Panneaudeconfiguration",
+                                     "PopupMenu_AProposde",
+                                     "PopupMenu_ModeRepondeur",
+                                     "PopupMenu_JeuxOthello",
+                                     "Envoyerunmessageanonyme1",
+                                     "_PopupMenu_sauver",
+                                     "_PopupMenu_Virerquelquun",
+                                     "_Viderlescachesdesmessages1",
+                                     "_PopupMenu_ForcerMAJ",
+                                     "PopupMenu_Quitter"}));
     EXPECT_TRUE(p.findChild<QAction*>("PopupMenu_ModeRepondeur")->isCheckable());
 }
 
@@ -516,4 +550,47 @@ TEST_F(PrincipaleTest, ACommandDropsWhatIsLeftWhenTheProgramStopsDuringItsBox) {
     qApp->removeEventFilter(&compteur);
     EXPECT_EQ(compteur.invites, QStringList{"De quelle machine ecrivez vous ?"});
     EXPECT_TRUE(e.p->arretEnCours());
+}
+
+TEST_F(PrincipaleTest, PreferencesOpenOnceAndTheirOkSetsTheMailPaceAndTheLanguageAtOnce) {
+    Enregistree e;
+    TForm_Principale& p = *e.p;
+    p.CreerFenetres(reseauBouclage());
+    p.OuvrirForum();
+    p.PanneauConfiguration();
+    QPointer<TForm_Preferences> d = p.preferences();
+    ASSERT_NE(d, nullptr);
+    p.NouveauPostIt(); // refused: one dialog at a time
+    EXPECT_EQ(p.preferences(), d);
+    d->findChild<QCheckBox*>("CheckBox_FrequenceVerification")->setChecked(true);
+    d->findChild<QSpinBox*>("Edit_MessagerieTemps")->setValue(15);
+    d->Button_OKClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(&p);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(p.minuterieCourrier().interval(), 15 * 60000);
+    EXPECT_TRUE(p.minuterieCourrier().isActive());
+    EXPECT_EQ(p.findChild<QMenu*>("PopupMenu_Courrier")->title(), "EMail (15 mn)");
+
+    // English, from a language file beside the program: the open windows and the menu follow.
+    ASSERT_TRUE(QFile::copy(BAVARDIN_ANGLAIS, DossierProgramme() + "Anglais.lang"));
+    Traduction().ListerLangages(Traduction().Langages);
+    p.NouveauCompte();
+    d = p.preferences();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QTabWidget*>("PageControl_Preferences")->currentWidget()->objectName(),
+              "TabSheet_POP");
+    EXPECT_FALSE(p.minuterieCourrier().isActive()); // paused while the dialog is open
+    d->findChild<QListWidget*>("ListBox_langage")->setCurrentRow(0);
+    EXPECT_EQ(d->findChild<QLineEdit*>("Edit_langage")->text(), "Anglais");
+    d->Button_OKClick();
+    EXPECT_EQ(p.findChild<QAction*>("PopupMenu_Quitter")->text(), "Quit");
+    EXPECT_EQ(p.forum()->findChild<QPushButton*>("Button_Envoyer")->text(), "Send");
+    EXPECT_EQ(p.findChild<QAction*>("_PopupMenu_NouveauPostIt")->text(), "New Post-It");
+    EXPECT_TRUE(p.minuterieCourrier().isActive());
+
+    // Back to the built-in French for the other tests.
+    QFile::remove(DossierProgramme() + "Anglais.lang");
+    Traduction().ListerLangages(Traduction().Langages);
+    Traduction().ChargerTexte({});
 }
