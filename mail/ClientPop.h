@@ -1,0 +1,104 @@
+// One POP3 session on the event loop, never blocking it: connection (POP3S on port 995, STLS
+// when a server on another port offers it), greeting, capabilities, log-on, then the caller's
+// commands in order (sent together when the server pipelines), then QUIT. Every wait has a
+// time limit; a time-out, a refused log-on or a broken reply ends the session as a failure.
+#pragma once
+
+#include "mail/ReponsesPop.h"
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+struct ComptePop {
+    QString hote;
+    quint16 port = 110;
+    QString identifiant;
+    QString motDePasse;
+};
+
+class TSessionPop final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSessionPop)
+
+public:
+    using Rappel = std::function<void(const ReponsePop&)>;
+
+    explicit TSessionPop(ComptePop compte, QObject* parent = nullptr);
+    ~TSessionPop() override;
+
+    // Certificates trusted besides the system's (a test's own authority).
+    void ajouterAutorites(const QList<QSslCertificate>& autorites) { m_autorites += autorites; }
+    void definirDelais(int connexionMs, int reponseMs) {
+        m_delaiConnexion = connexionMs;
+        m_delaiReponse = reponseMs;
+    }
+
+    // Connects and logs on: ouverte() or echec().
+    void ouvrir();
+    // A command of the open session; its reply goes to rappel, in the order of the calls.
+    // A command holding a line break or NUL is refused (echec): it would be two commands.
+    void commande(const QByteArray& ligne, bool bloc, Rappel rappel);
+    // QUIT (which makes the deletions final), then terminee(); after a failure only terminee().
+    void quitter();
+    // Closes at once without QUIT: nothing marked for deletion is deleted.
+    void abandonner();
+
+    bool chiffree() const { return m_socket && m_socket->isEncrypted(); }
+    bool pipeline() const { return m_pipeline; }
+    const QList<QByteArray>& capacites() const { return m_capacites; }
+
+signals:
+    void ouverte();
+    void echec(const QString& message);
+    void terminee();
+
+private:
+    enum class Etape {
+        Fermee,
+        Connexion,
+        Accueil,
+        Capacites,
+        Stls,
+        Chiffrement,
+        Utilisateur,
+        Ouverte,
+        Quitte
+    };
+    struct Envoi {
+        QByteArray ligne;
+        bool bloc;
+        Rappel rappel;
+        bool parti = false;
+    };
+
+    void connecte();
+    void lire();
+    void traiter(const ReponsePop& r);
+    void envoyerSuivants();
+    void ecrire(const QByteArray& ligne, bool bloc);
+    void echouer(const QString& message);
+    QString texteErreur(QAbstractSocket::SocketError e) const;
+    void armer(int ms);
+    void apresCapacites();
+    void authentifier();
+
+    ComptePop m_compte;
+    QList<QSslCertificate> m_autorites;
+    int m_delaiConnexion = 10000;
+    int m_delaiReponse = 30000;
+    std::unique_ptr<QSslSocket> m_socket;
+    QTimer m_minuterie;
+    TLecteurReponsesPop m_lecteur;
+    std::deque<Envoi> m_file;
+    Etape m_etape = Etape::Fermee;
+    QList<QByteArray> m_capacites;
+    bool m_pipeline = false;
+    bool m_stlsFaite = false;
+    bool m_echoue = false;
+};
