@@ -81,7 +81,8 @@ void TSessionPop::ouvrir() {
     m_etape = Etape::Connexion;
     armer(m_delaiConnexion);
     // Port 995 speaks TLS from the first byte; elsewhere STLS is asked for when offered.
-    if (m_compte.port == 995) {
+    connect(m_socket.get(), &QSslSocket::encrypted, this, [this] { m_chiffree = true; });
+    if (m_compte.tlsImmediat.value_or(m_compte.port == 995)) {
         connect(m_socket.get(), &QSslSocket::encrypted, this, &TSessionPop::connecte);
         m_socket->connectToHostEncrypted(m_compte.hote, m_compte.port);
     } else {

@@ -14,12 +14,15 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct ComptePop {
     QString hote;
     quint16 port = 110;
     QString identifiant;
     QString motDePasse;
+    // TLS from the first byte (POP3S): port 995 unless said otherwise.
+    std::optional<bool> tlsImmediat;
 };
 
 class TSessionPop final : public QObject {
@@ -49,7 +52,8 @@ public:
     // Closes at once without QUIT: nothing marked for deletion is deleted.
     void abandonner();
 
-    bool chiffree() const { return m_socket && m_socket->isEncrypted(); }
+    // The session ran encrypted (it stays so after its end).
+    bool chiffree() const { return m_chiffree; }
     bool pipeline() const { return m_pipeline; }
     const QList<QByteArray>& capacites() const { return m_capacites; }
 
@@ -100,5 +104,6 @@ private:
     QList<QByteArray> m_capacites;
     bool m_pipeline = false;
     bool m_stlsFaite = false;
+    bool m_chiffree = false;
     bool m_echoue = false;
 };

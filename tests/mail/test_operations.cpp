@@ -113,7 +113,7 @@ bool tourner(const std::function<bool()>& condition, int ms = 5000) {
 }
 
 ComptePop compte(const Boite& b) {
-    return {"127.0.0.1", b.port(), "moi", "pw"};
+    return {"127.0.0.1", b.port(), "moi", "pw", {}};
 }
 
 QList<QByteArray> dele(const Boite& b) {

@@ -112,7 +112,7 @@ Resultat derouler(TSessionPop& s, const std::function<void()>& apresOuverture = 
 }
 
 ComptePop compte(quint16 port, QString passe = "secret") {
-    return {"127.0.0.1", port, "moi", std::move(passe)};
+    return {"127.0.0.1", port, "moi", std::move(passe), {}};
 }
 
 } // namespace

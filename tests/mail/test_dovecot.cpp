@@ -1,0 +1,143 @@
+// The mailbox operations against a real Dovecot on the loopback: STLS, POP3S, log-on refusals,
+// a check, a reading with an attachment and a deletion.
+#include "mail/Mime.h"
+#include "mail/OperationsPop.h"
+#include "tests/mail/DovecotEssai.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSslCertificate>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool tourner(const std::function<bool()>& condition, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QByteArray mail(int i) {
+    return QStringLiteral("From: Bob <bob@example.org>\r\nTo: alice@example.org\r\nSubject: essai %1\r\n"
+                          "Date: Mon, 7 Dec 2026 09:3%1:00 +0000\r\n\r\ncorps %1\r\n")
+        .arg(i)
+        .toUtf8();
+}
+
+const QByteArray kAvecPieceJointe = "From: bob@example.org\r\nSubject: pj\r\nMIME-Version: 1.0\r\n"
+                                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                                    "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nci-joint\r\n"
+                                    "--b\r\nContent-Type: application/octet-stream\r\n"
+                                    "Content-Disposition: attachment; filename=\"../../donnees.bin\"\r\n"
+                                    "Content-Transfer-Encoding: base64\r\n\r\nAAECA/7/\r\n--b--\r\n";
+
+struct DovecotTest : ::testing::Test {
+    void SetUp() override {
+        if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty())
+            GTEST_SKIP() << pourquoi.toStdString();
+        serveur = std::make_unique<DovecotEssai>();
+        serveur->ajouterUtilisateur("alice", "secret", {mail(1), mail(2), kAvecPieceJointe});
+        ASSERT_TRUE(serveur->demarrer()) << serveur->journal().toStdString();
+    }
+    ComptePop compte(quint16 port, const QString& passe = "secret") {
+        return {"127.0.0.1", port, "alice", passe, port == serveur->portSsl};
+    }
+    // The test authority trusted, as the system's would be.
+    template <class Op> void confiance(Op& op) {
+        op.session().ajouterAutorites(QSslCertificate::fromPath(serveur->autorite()));
+    }
+    std::unique_ptr<DovecotEssai> serveur;
+};
+
+} // namespace
+
+TEST_F(DovecotTest, ACheckOverStlsListsTheBoxThenTwoRowsAreDeleted) {
+    TVerificationPop v(compte(serveur->port));
+    confiance(v);
+    std::optional<QList<EnteteMessage>> lignes;
+    qint64 nombre = -1;
+    QObject::connect(&v, &TVerificationPop::verifiee, [&](qint64 n, const QList<EnteteMessage>& e) {
+        nombre = n;
+        lignes = e;
+    });
+    QString echec;
+    QObject::connect(&v, &TVerificationPop::echec, [&](const QString& m) { echec = m; });
+    v.lancer();
+    ASSERT_TRUE(tourner([&] { return lignes.has_value() || !echec.isEmpty(); }))
+        << serveur->journal().toStdString();
+    ASSERT_TRUE(echec.isEmpty()) << echec.toStdString();
+    EXPECT_TRUE(v.session().chiffree()); // the plain port offered STLS
+    EXPECT_TRUE(v.session().pipeline());
+    EXPECT_EQ(nombre, 3);
+    ASSERT_EQ(lignes->size(), 3);
+    EXPECT_EQ((*lignes)[0].expediteur, "Bob");
+    EXPECT_EQ((*lignes)[1].sujet, "essai 2");
+    EXPECT_FALSE((*lignes)[0].uid.isEmpty());
+
+    TSuppressionPop s(compte(serveur->port), {(*lignes)[0], (*lignes)[2]});
+    confiance(s);
+    std::optional<QList<EnteteMessage>> faits;
+    QObject::connect(&s, &TSuppressionPop::supprimes, [&](const QList<EnteteMessage>& e) { faits = e; });
+    s.lancer();
+    ASSERT_TRUE(tourner([&] { return faits.has_value(); })) << serveur->journal().toStdString();
+    EXPECT_EQ(faits->size(), 2);
+    ASSERT_TRUE(tourner([&] { return serveur->messages("alice") == 1; }));
+}
+
+TEST_F(DovecotTest, AMessageIsReadWholeWithItsAttachmentOverPop3s) {
+    TLecturePop l(compte(serveur->portSsl), [] {
+        EnteteMessage e;
+        e.numero = 3;
+        return e;
+    }());
+    confiance(l);
+    std::optional<QByteArray> brut;
+    QString echec;
+    QObject::connect(&l, &TLecturePop::lu, [&](const QByteArray& b) { brut = b; });
+    QObject::connect(&l, &TLecturePop::echec, [&](const QString& m) { echec = m; });
+    l.lancer();
+    ASSERT_TRUE(tourner([&] { return brut.has_value() || !echec.isEmpty(); }))
+        << serveur->journal().toStdString();
+    ASSERT_TRUE(echec.isEmpty()) << echec.toStdString();
+    EXPECT_TRUE(l.session().chiffree());
+    const MessageLu m = LireMessage(*brut);
+    ASSERT_EQ(m.parties.size(), 2);
+    EXPECT_EQ(m.parties[0].texte, "ci-joint");
+    EXPECT_EQ(m.parties[1].nomFichier, "../../donnees.bin"); // made safe only when saved
+    EXPECT_EQ(m.parties[1].octets, QByteArray("\x00\x01\x02\x03\xfe\xff", 6));
+}
+
+TEST_F(DovecotTest, AnUntrustedCertificateAndAWrongPasswordAreRefused) {
+    const struct {
+        const char* cas;
+        quint16 port;
+        bool confiance;
+        const char* passe;
+        const char* attendu;
+    } cas[] = {
+        {"POP3S, unknown authority", serveur->portSsl, false, "secret",
+         "connexion chiffrée avec 127.0.0.1 refusée"},
+        {"STLS, unknown authority", serveur->port, false, "secret",
+         "connexion chiffrée avec 127.0.0.1 refusée"},
+        {"wrong password", serveur->port, true, "faux", "identification refusée"},
+    };
+    for (const auto& c : cas) {
+        TVerificationPop v(compte(c.port, c.passe));
+        if (c.confiance)
+            confiance(v);
+        QString echec;
+        bool verifiee = false;
+        QObject::connect(&v, &TVerificationPop::echec, [&](const QString& m) { echec = m; });
+        QObject::connect(&v, &TVerificationPop::verifiee, [&] { verifiee = true; });
+        v.lancer();
+        ASSERT_TRUE(tourner([&] { return verifiee || !echec.isEmpty(); })) << c.cas;
+        EXPECT_FALSE(verifiee) << c.cas;
+        EXPECT_TRUE(echec.startsWith(QString::fromUtf8(c.attendu))) << c.cas << ": " << echec.toStdString();
+    }
+    EXPECT_EQ(serveur->messages("alice"), 3);
+}
