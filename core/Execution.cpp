@@ -7,10 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// A folder that only this user can enter: ours, a real folder (not a link), no access for others.
-bool dossierPrive(const QString& chemin, QString* raison) {
+bool DossierPrive(const QString& chemin, QString* raison) {
     struct stat st {};
     if (::lstat(QFile::encodeName(chemin).constData(), &st) != 0) {
         *raison = QStringLiteral("%1 est introuvable").arg(chemin);
@@ -31,12 +28,10 @@ bool dossierPrive(const QString& chemin, QString* raison) {
     return true;
 }
 
-} // namespace
-
 std::optional<QString> DossierExecution(QString* erreur) {
     QString raison;
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && dossierPrive(xdg, &raison))
+    if (!xdg.isEmpty() && DossierPrive(xdg, &raison))
         return QDir::cleanPath(xdg);
     // A TMPDIR that names no folder must not send the fallback to the root of the disk.
     QString temporaire = QDir::tempPath();
@@ -46,7 +41,7 @@ std::optional<QString> DossierExecution(QString* erreur) {
     // Made private from the first instant; an existing one is used only if it is ours already.
     if (::mkdir(QFile::encodeName(repli).constData(), S_IRWXU) != 0 && errno != EEXIST)
         raison = QStringLiteral("impossible de créer le dossier %1").arg(repli);
-    else if (dossierPrive(repli, &raison))
+    else if (DossierPrive(repli, &raison))
         return repli;
     if (erreur)
         *erreur = raison;

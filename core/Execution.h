@@ -10,5 +10,9 @@
 // Nothing, with the reason, when neither can be had.
 std::optional<QString> DossierExecution(QString* erreur = nullptr);
 
+// A folder that only this user can enter: ours, a real folder (not a link), closed to others.
+// False with the reason otherwise.
+bool DossierPrive(const QString& chemin, QString* raison);
+
 // The single-instance lock of the program whose name in capitals is nom ("BAVARDIN").
 QString FichierVerrou(const QString& dossier, const QString& nom);
