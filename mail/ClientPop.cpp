@@ -1,5 +1,6 @@
 #include "mail/ClientPop.h"
 
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 
 namespace {
@@ -221,10 +222,18 @@ void TSessionPop::lire() {
         return;
     if (!m_lecteur.ajouter(m_socket->readAll()))
         return echouer(QStringLiteral("%1 : %2").arg(m_compte.hote, m_lecteur.erreur()));
+    // Replies that came together are handed on a few milliseconds at a time, so that the user
+    // interface keeps turning while a thousand headers arrive in one burst.
+    QElapsedTimer budget;
+    budget.start();
     while (std::optional<ReponsePop> r = m_lecteur.suivante()) {
         traiter(*r);
         if (m_echoue || !m_socket)
             return;
+        if (budget.elapsed() >= 5 && m_lecteur.pretes() > 0) {
+            QTimer::singleShot(0, this, &TSessionPop::lire);
+            return;
+        }
     }
     // Each arrival restarts the wait: a long message that keeps coming is not cut.
     if (m_lecteur.enAttente() > 0)

@@ -30,6 +30,8 @@ public:
     // Reads what arrived; false (with erreur()) once the server broke the protocol.
     bool ajouter(QByteArrayView octets);
     std::optional<ReponsePop> suivante();
+    // Replies read whole and not yet taken.
+    qsizetype pretes() const { return qsizetype(m_pretes.size()); }
     const QString& erreur() const { return m_erreur; }
 
 private:
