@@ -75,8 +75,9 @@ void TSessionPop::ouvrir() {
         echouer(texteErreur(e));
     });
     connect(m_socket.get(), &QSslSocket::disconnected, this, [this] {
+        // A server may close at once after QUIT, before its answer is read: the session is over.
         if (m_etape == Etape::Quitte)
-            return;
+            return terminer();
         echouer(QStringLiteral("le serveur %1 a fermé la connexion").arg(m_compte.hote));
     });
     m_etape = Etape::Connexion;
@@ -258,10 +259,17 @@ void TSessionPop::quitter() {
         return;
     }
     commande("QUIT", false, [this](const ReponsePop&) {
-        m_minuterie.stop();
         m_socket->disconnectFromHost();
-        emit terminee();
+        terminer();
     });
+}
+
+void TSessionPop::terminer() {
+    if (m_termine)
+        return;
+    m_termine = true;
+    m_minuterie.stop();
+    emit terminee();
 }
 
 void TSessionPop::abandonner() {

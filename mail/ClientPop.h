@@ -91,6 +91,7 @@ private:
     void armer(int ms);
     void apresCapacites();
     void authentifier();
+    void terminer();
 
     ComptePop m_compte;
     QList<QSslCertificate> m_autorites;
@@ -105,5 +106,6 @@ private:
     bool m_pipeline = false;
     bool m_stlsFaite = false;
     bool m_chiffree = false;
+    bool m_termine = false;
     bool m_echoue = false;
 };

@@ -272,3 +272,13 @@ TEST(SessionPop, AClosedPortAndAPasswordWithALineBreakFailWithoutSendingIt) {
                 << l.constData();
     }
 }
+
+TEST(SessionPop, AServerThatClosesRightAfterQuitEndsTheSessionWell) {
+    ServeurScripte serveur(
+        [](const QByteArray& c) { return c == "QUIT" ? QByteArray("<fermer>") : ordinaire(c); });
+    TSessionPop s(compte(serveur.port()));
+    s.definirDelais(2000, 2000);
+    const Resultat r = derouler(s);
+    EXPECT_TRUE(r.terminee);
+    EXPECT_TRUE(r.echec.isEmpty()) << r.echec.toStdString();
+}
