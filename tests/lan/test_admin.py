@@ -98,11 +98,16 @@ class Orders(AdminTestCase):
         self.start(a)
         since = time.monotonic()
         a.click_menu("PopupMenu_Actualiserlesconnects")
-        self.assertTrue(wait_until(lambda: any(d.startswith(b"CONNEXION,")
-                                               for d in self.peer.datagrams(a.address, since)), 10.0))
-        records = [(t, d.split(b",")[0]) for t, _s, d in self.peer.records(a.address, since)]
-        bye = next(t for t, w in records if w == b"DECONNEXION")
-        hello = next(t for t, w in records if w == b"CONNEXION")
+
+        # The start's own announcement may still be read after `since` on a loaded machine:
+        # the hello that counts is the first one after the goodbye.
+        def bye_then_hello():
+            records = [(t, d.split(b",")[0]) for t, _s, d in self.peer.records(a.address, since)]
+            bye = next((t for t, w in records if w == b"DECONNEXION"), None)
+            hello = next((t for t, w in records if w == b"CONNEXION" and bye is not None and t > bye), None)
+            return (bye, hello) if hello is not None else None
+        self.assertTrue(wait_until(bye_then_hello, 10.0), self.peer.datagrams(a.address, since))
+        bye, hello = bye_then_hello()
         self.assertGreaterEqual(hello - bye, 1.95)
         self.assertTrue(wait_until(lambda: a.names() == ["PosteA"], 5.0))
 
