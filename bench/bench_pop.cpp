@@ -15,12 +15,12 @@
 
 namespace {
 
-void verification() {
+void verification(bool tls) {
     if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty()) {
         std::printf("check of 1000 messages: skipped (%s)\n", qPrintable(pourquoi));
         return;
     }
-    DovecotEssai serveur;
+    DovecotEssai serveur(tls);
     QList<QByteArray> mails;
     for (int i = 0; i < 1000; ++i)
         mails << QStringLiteral("From: Expéditeur %1 <e%1@example.org>\r\nSubject: message %1\r\n"
@@ -58,8 +58,9 @@ void verification() {
         v.lancer();
         while (!fini)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("check of %lld messages over STLS: %lld ms, longest event-loop stall %lld ms\n", nombre,
-                    horloge.elapsed(), pire);
+        std::printf("check of %lld messages %s: %lld ms, longest event-loop stall %lld ms\n", nombre,
+                    tls ? "over STLS (test authority added to the system's)" : "in clear", horloge.elapsed(),
+                    pire);
     }
 }
 
@@ -94,6 +95,7 @@ void lecture() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     lecture();
-    verification();
+    verification(false);
+    verification(true);
     return 0;
 }

@@ -93,13 +93,10 @@ void TSessionPop::ouvrir() {
             if (m_etape != Etape::Chiffrement)
                 return;
             m_etape = Etape::Capacites;
-            ecrire("CAPA", true);
-            m_file.push_back({"CAPA", true,
-                              [this](const ReponsePop& r) {
-                                  m_capacites = r.ok ? LignesBloc(r.donnees) : QList<QByteArray>();
-                                  apresCapacites();
-                              },
-                              true});
+            envoyerInterne("CAPA", true, [this](const ReponsePop& r) {
+                m_capacites = r.ok ? LignesBloc(r.donnees) : QList<QByteArray>();
+                apresCapacites();
+            });
         });
         m_socket->connectToHost(m_compte.hote, m_compte.port);
     }
@@ -110,44 +107,33 @@ void TSessionPop::connecte() {
         return;
     m_etape = Etape::Accueil;
     // The greeting answers no command.
-    m_lecteur.attendre(false);
     armer(m_delaiReponse);
-    m_file.push_back({{},
-                      false,
-                      [this](const ReponsePop& r) {
-                          if (!r.ok)
-                              return echouer(QStringLiteral("le serveur %1 refuse la connexion : %2")
-                                                 .arg(m_compte.hote, texteServeur(r.statut)));
-                          m_etape = Etape::Capacites;
-                          ecrire("CAPA", true);
-                          m_file.push_back({"CAPA", true,
-                                            [this](const ReponsePop& c) {
-                                                // A server without CAPA answers -ERR: no extension.
-                                                m_capacites =
-                                                    c.ok ? LignesBloc(c.donnees) : QList<QByteArray>();
-                                                apresCapacites();
-                                            },
-                                            true});
-                      },
-                      true});
+    attendreInterne(false, [this](const ReponsePop& r) {
+        if (!r.ok)
+            return echouer(QStringLiteral("le serveur %1 refuse la connexion : %2")
+                               .arg(m_compte.hote, texteServeur(r.statut)));
+        m_etape = Etape::Capacites;
+        envoyerInterne("CAPA", true, [this](const ReponsePop& c) {
+            // A server without CAPA answers -ERR: no extension.
+            m_capacites = c.ok ? LignesBloc(c.donnees) : QList<QByteArray>();
+            apresCapacites();
+        });
+    });
 }
 
 void TSessionPop::apresCapacites() {
     if (!chiffree() && !m_stlsFaite && aLaCapacite(m_capacites, "STLS")) {
         m_etape = Etape::Stls;
-        ecrire("STLS", false);
-        m_file.push_back({"STLS", false,
-                          [this](const ReponsePop& r) {
-                              // Offered then refused: no fall back to a clear log-on.
-                              if (!r.ok)
-                                  return echouer(QStringLiteral("le serveur %1 refuse STLS : %2")
-                                                     .arg(m_compte.hote, texteServeur(r.statut)));
-                              m_stlsFaite = true;
-                              m_etape = Etape::Chiffrement;
-                              armer(m_delaiConnexion);
-                              m_socket->startClientEncryption();
-                          },
-                          true});
+        envoyerInterne("STLS", false, [this](const ReponsePop& r) {
+            // Offered then refused: no fall back to a clear log-on.
+            if (!r.ok)
+                return echouer(QStringLiteral("le serveur %1 refuse STLS : %2")
+                                   .arg(m_compte.hote, texteServeur(r.statut)));
+            m_stlsFaite = true;
+            m_etape = Etape::Chiffrement;
+            armer(m_delaiConnexion);
+            m_socket->startClientEncryption();
+        });
         return;
     }
     authentifier();
@@ -161,26 +147,19 @@ void TSessionPop::authentifier() {
     m_pipeline = aLaCapacite(m_capacites, "PIPELINING");
     m_etape = Etape::Utilisateur;
     const QByteArray user = "USER " + m_compte.identifiant.toUtf8();
-    ecrire(user, false);
-    m_file.push_back({user, false,
-                      [this](const ReponsePop& r) {
-                          if (!r.ok)
-                              return echouer(QStringLiteral("identification refusée par %1 : %2")
-                                                 .arg(m_compte.hote, texteServeur(r.statut)));
-                          ecrire("PASS " + m_compte.motDePasse.toUtf8(), false);
-                          m_file.push_back({"PASS", false,
-                                            [this](const ReponsePop& p) {
-                                                if (!p.ok)
-                                                    return echouer(
-                                                        QStringLiteral("identification refusée par %1 : %2")
-                                                            .arg(m_compte.hote, texteServeur(p.statut)));
-                                                m_etape = Etape::Ouverte;
-                                                emit ouverte();
-                                                envoyerSuivants();
-                                            },
-                                            true});
-                      },
-                      true});
+    envoyerInterne(user, false, [this](const ReponsePop& r) {
+        if (!r.ok)
+            return echouer(QStringLiteral("identification refusée par %1 : %2")
+                               .arg(m_compte.hote, texteServeur(r.statut)));
+        envoyerInterne("PASS " + m_compte.motDePasse.toUtf8(), false, [this](const ReponsePop& p) {
+            if (!p.ok)
+                return echouer(QStringLiteral("identification refusée par %1 : %2")
+                                   .arg(m_compte.hote, texteServeur(p.statut)));
+            m_etape = Etape::Ouverte;
+            emit ouverte();
+            envoyerSuivants();
+        });
+    });
 }
 
 void TSessionPop::commande(const QByteArray& ligne, bool bloc, Rappel rappel) {
@@ -189,7 +168,7 @@ void TSessionPop::commande(const QByteArray& ligne, bool bloc, Rappel rappel) {
     if (!ligneSure(ligne))
         return echouer(
             QStringLiteral("commande refusée : elle contient un saut de ligne ou un caractère nul"));
-    m_file.push_back({ligne, bloc, std::move(rappel), false});
+    m_file.push_back({ligne, bloc, std::move(rappel)});
     if (m_etape == Etape::Ouverte)
         envoyerSuivants();
 }
@@ -197,23 +176,34 @@ void TSessionPop::commande(const QByteArray& ligne, bool bloc, Rappel rappel) {
 void TSessionPop::envoyerSuivants() {
     if (m_etape != Etape::Ouverte || m_echoue)
         return;
-    for (Envoi& e : m_file) {
-        if (e.parti)
-            continue;
-        // Without pipelining, one command at a time.
+    // The commands go out in one write; without pipelining, one at a time.
+    QByteArray lot;
+    while (m_envoyes < qsizetype(m_file.size())) {
         if (!m_pipeline && m_lecteur.enAttente() > 0)
-            return;
-        e.parti = true;
-        if (e.ligne == "QUIT")
+            break;
+        const Envoi& e = m_file[std::size_t(m_envoyes++)];
+        m_lecteur.attendre(e.bloc);
+        lot += e.ligne + "\r\n";
+        if (e.ligne == "QUIT") {
             m_etape = Etape::Quitte;
-        ecrire(e.ligne, e.bloc);
-        if (m_etape == Etape::Quitte)
-            return;
+            break;
+        }
+    }
+    if (!lot.isEmpty()) {
+        m_socket->write(lot);
+        armer(m_delaiReponse);
     }
 }
 
-void TSessionPop::ecrire(const QByteArray& ligne, bool bloc) {
+void TSessionPop::attendreInterne(bool bloc, Rappel rappel) {
+    // Before any command of the caller's that is still waiting to go.
     m_lecteur.attendre(bloc);
+    m_file.insert(m_file.begin() + m_envoyes, Envoi{{}, bloc, std::move(rappel)});
+    ++m_envoyes;
+}
+
+void TSessionPop::envoyerInterne(const QByteArray& ligne, bool bloc, Rappel rappel) {
+    attendreInterne(bloc, std::move(rappel));
     m_socket->write(ligne + "\r\n");
     armer(m_delaiReponse);
 }
@@ -244,10 +234,11 @@ void TSessionPop::lire() {
 }
 
 void TSessionPop::traiter(const ReponsePop& r) {
-    if (m_file.empty() || !m_file.front().parti)
+    if (m_envoyes == 0)
         return echouer(QStringLiteral("%1 : réponse du serveur que rien n'a demandée").arg(m_compte.hote));
     Envoi e = std::move(m_file.front());
     m_file.pop_front();
+    --m_envoyes;
     if (e.rappel)
         e.rappel(r);
     envoyerSuivants();
@@ -276,6 +267,7 @@ void TSessionPop::abandonner() {
     m_echoue = true;
     m_minuterie.stop();
     m_file.clear();
+    m_envoyes = 0;
     if (m_socket)
         m_socket->abort();
     m_etape = Etape::Fermee;
@@ -288,6 +280,7 @@ void TSessionPop::echouer(const QString& message) {
     m_echoue = true;
     m_minuterie.stop();
     m_file.clear();
+    m_envoyes = 0;
     m_etape = Etape::Fermee;
     if (m_socket) {
         m_socket->disconnect(this);

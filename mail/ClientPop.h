@@ -78,14 +78,16 @@ private:
         QByteArray ligne;
         bool bloc;
         Rappel rappel;
-        bool parti = false;
     };
 
     void connecte();
     void lire();
     void traiter(const ReponsePop& r);
     void envoyerSuivants();
-    void ecrire(const QByteArray& ligne, bool bloc);
+    // The session's own steps: an awaited reply, or a command and its reply, put before the
+    // caller's commands that have not gone yet.
+    void attendreInterne(bool bloc, Rappel rappel);
+    void envoyerInterne(const QByteArray& ligne, bool bloc, Rappel rappel);
     void echouer(const QString& message);
     QString texteErreur(QAbstractSocket::SocketError e) const;
     void armer(int ms);
@@ -100,7 +102,9 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
     QTimer m_minuterie;
     TLecteurReponsesPop m_lecteur;
+    // The commands in order; the first m_envoyes have gone and await their replies.
     std::deque<Envoi> m_file;
+    qsizetype m_envoyes = 0;
     Etape m_etape = Etape::Fermee;
     QList<QByteArray> m_capacites;
     bool m_pipeline = false;

@@ -26,7 +26,8 @@ public:
         return {};
     }
 
-    DovecotEssai() {
+    // tls false: plain POP3 only, without STLS nor POP3S.
+    explicit DovecotEssai(bool tls = true) {
         const QString d = m_dir.path();
         // Dovecot's mail processes run as nobody: they must reach the homes inside.
         QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -49,7 +50,7 @@ state_dir = %1/state
 log_path = %1/dovecot.log
 protocols = pop3
 listen = 127.0.0.1
-ssl = yes
+ssl = %4
 ssl_cert = <%1/cert.pem
 ssl_key = <%1/key.pem
 disable_plaintext_auth = no
@@ -70,7 +71,7 @@ service pop3-login {
   }
   inet_listener pop3s {
     port = %3
-    ssl = yes
+    ssl = %4
   }
 }
 service anvil {
@@ -80,6 +81,7 @@ service anvil {
                                    .arg(d)
                                    .arg(port)
                                    .arg(portSsl)
+                                   .arg(tls ? "yes" : "no")
                                    .toUtf8());
     }
 
