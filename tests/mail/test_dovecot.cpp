@@ -1,11 +1,17 @@
 // The mailbox operations against a real Dovecot on the loopback: STLS, POP3S, log-on refusals,
 // a check, a reading with an attachment and a deletion.
+#include "core/Cp1252.h"
+#include "core/Reglages.h"
+#include "core/o_Fonctions.h"
+#include "mail/Messagerie.h"
 #include "mail/Mime.h"
 #include "mail/OperationsPop.h"
 #include "tests/mail/DovecotEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslCertificate>
 #include <gtest/gtest.h>
 
@@ -140,4 +146,65 @@ TEST_F(DovecotTest, AnUntrustedCertificateAndAWrongPasswordAreRefused) {
         EXPECT_TRUE(echec.startsWith(QString::fromUtf8(c.attendu))) << c.cas << ": " << echec.toStdString();
     }
     EXPECT_EQ(serveur->messages("alice"), 3);
+}
+
+namespace {
+
+void compteCourant(quint16 port, const QString& passe = "secret") {
+    namespace r = reglages;
+    r::Edit_NomServeur.ecrire("127.0.0.1");
+    r::Edit_PortServeur.ecrire(QString::number(port));
+    r::Edit_NomUtilisateur.ecrire("alice");
+    r::Edit_PasseUtilisateur.ecrire(cp1252::decode(Brouiller(cp1252::encode(passe), kCleMotsDePasse)));
+}
+
+} // namespace
+
+TEST_F(DovecotTest, SessionsAskedTogetherRunOneAfterTheOtherInOrder) {
+    compteCourant(serveur->port);
+    TMessagerie m(testsupport::dossierMaison());
+    m.ajouterAutorites(QSslCertificate::fromPath(serveur->autorite()));
+    QList<bool> occupations;
+    QObject::connect(&m, &TMessagerie::occupation, [&](bool o) { occupations << o; });
+    QStringList ordre;
+    QList<EnteteMessage> premieres;
+    m.verifier([&](std::optional<qint64> n, const QList<EnteteMessage>& e) {
+        ordre << QStringLiteral("verifier %1").arg(n.value_or(-1));
+        premieres = e;
+        // Asked while the check still ends: waits its turn.
+        m.supprimer({e.value(1)}, [&](const QList<EnteteMessage>& s, const QString& erreur) {
+            ordre << QStringLiteral("supprimer %1 %2").arg(s.size()).arg(erreur);
+        });
+        m.verifier([&](std::optional<qint64> n2, const QList<EnteteMessage>&) {
+            ordre << QStringLiteral("verifier %1").arg(n2.value_or(-1));
+        });
+    });
+    std::optional<MessageLu> lu;
+    ASSERT_TRUE(tourner([&] { return ordre.size() == 3; })) << ordre.join(", ").toStdString();
+    m.lire(premieres.value(2), [&](std::optional<MessageLu> message, const QString&) { lu = message; });
+    ASSERT_TRUE(tourner([&] { return lu.has_value(); }));
+    EXPECT_EQ(ordre, QStringList({"verifier 3", "supprimer 1 ", "verifier 2"}));
+    EXPECT_EQ(lu->sujet, "pj");
+    EXPECT_TRUE(tourner([&] { return !m.occupee(); }));
+    EXPECT_EQ(occupations.first(), true);
+    EXPECT_EQ(occupations.last(), false);
+}
+
+TEST_F(DovecotTest, AServerOutOfReachOrNoAccountIsLoggedAndGivesNothing) {
+    const QString journal = testsupport::dossierMaison() + "/Anomalies.log";
+    QFile::remove(journal);
+    TMessagerie m(testsupport::dossierMaison());
+    compteCourant(serveur->port, "faux");
+    std::optional<std::optional<qint64>> resultat;
+    m.verifier([&](std::optional<qint64> n, const QList<EnteteMessage>&) { resultat = n; });
+    ASSERT_TRUE(tourner([&] { return resultat.has_value(); }));
+    EXPECT_FALSE(resultat->has_value());
+    reglages::Edit_NomServeur.ecrire("  ");
+    resultat.reset();
+    m.verifier([&](std::optional<qint64> n, const QList<EnteteMessage>&) { resultat = n; });
+    ASSERT_TRUE(tourner([&] { return resultat.has_value(); }));
+    EXPECT_FALSE(resultat->has_value());
+    const QString texte = QString::fromLatin1(testsupport::lireFichier(journal));
+    EXPECT_EQ(texte.count("Messagerie POP"), 2) << texte.toStdString();
+    EXPECT_EQ(texte.count("POP.Connect"), 2);
 }
