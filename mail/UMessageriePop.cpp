@@ -162,7 +162,7 @@ TForm_MessageriePop::TForm_MessageriePop(IPrincipale& principale, QWidget* paren
     FormCreate();
     RestaurerFenetre();
     // 2. The pace from the settings.
-    SansInterruption([this] { reglerMinuterie(); });
+    SansInterruption([this] { reglerMinuterie(false); });
     // 5. The attachments' folder.
     SansInterruption([] { DossierPiecesJointes(); });
     // 6.
@@ -171,9 +171,10 @@ TForm_MessageriePop::TForm_MessageriePop(IPrincipale& principale, QWidget* paren
 
 TForm_MessageriePop::~TForm_MessageriePop() = default;
 
-void TForm_MessageriePop::reglerMinuterie() {
+void TForm_MessageriePop::reglerMinuterie(bool fenetreOuverte) {
     m_minuterie.setInterval(MinutesMessagerie(r::Edit_MessagerieTemps.lire()) * 60000);
-    if (r::CheckBox_FrequenceVerification.lire() && !isVisible())
+    // The pace stays stopped while the window is open.
+    if (r::CheckBox_FrequenceVerification.lire() && !fenetreOuverte)
         m_minuterie.start();
     else
         m_minuterie.stop();
@@ -188,7 +189,7 @@ void TForm_MessageriePop::VerifierBoite(std::function<void(qint64)> fin) {
             for (const EnteteMessage& e : entetes)
                 m_liste->addTopLevelItem(new QTreeWidgetItem({e.expediteur, e.sujet, e.taille, e.date}));
         }
-        SansInterruption([this] { reglerMinuterie(); });
+        SansInterruption([this] { reglerMinuterie(isVisible()); });
         if (fin)
             fin(nombre.value_or(0));
     });
@@ -351,7 +352,7 @@ void TForm_MessageriePop::closeEvent(QCloseEvent* e) {
     TForm_Bavardin::closeEvent(e);
     if (m_enFermeture)
         return;
-    SansInterruption([this] { reglerMinuterie(); });
+    SansInterruption([this] { reglerMinuterie(false); });
     m_principale.notifications().AlerteSuivante();
 }
 

@@ -51,7 +51,7 @@ protected:
 private:
     void viderDetail();
     void montrer(const MessageLu& m);
-    void reglerMinuterie();
+    void reglerMinuterie(bool fenetreOuverte);
 
     IPrincipale& m_principale;
     TMessagerie m_messagerie;

@@ -140,11 +140,9 @@ TForm_Principale::TForm_Principale(std::unique_ptr<IBureau> bureau, QWidget* par
     // 8. Captions with the version.
     captionsComposees();
     m_menu->definirCaptionBarre(QStringLiteral("Bavardin ") + VersionCourte());
-    m_minuterieCourrier = new QTimer(this);
-    m_minuterieCourrier->setObjectName(QStringLiteral("_Timer_MessageriePop"));
-    SansInterruption([this] {
-        m_minuterieCourrier->setInterval(MinutesMessagerie(reglages::Edit_MessagerieTemps.lire()) * 60000);
-    });
+    // The mailbox window, hidden until needed; its timer paces the mail check.
+    m_messageriePop = std::make_unique<TForm_MessageriePop>(*this);
+    m_minuterieCourrier = &m_messageriePop->Timer_MessageriePop();
     // 10. The administrator submenu only for administrators.
     const bool commandesAdmin = m_admin->menuAction()->isVisible();
     m_admin->menuAction()->setVisible(false);
@@ -183,7 +181,8 @@ void TForm_Principale::reglerMessagerie(bool actif, int minutes) {
     m_minuterieCourrier->setInterval(minutes * 60000);
     if (QMenu* courrier = findChild<QMenu*>(QStringLiteral("PopupMenu_Courrier")))
         courrier->setTitle(actif ? QStringLiteral("EMail (%1 mn)").arg(minutes) : QStringLiteral("EMail"));
-    if (actif)
+    // The mailbox window keeps the pace stopped while it is open; its close restarts it.
+    if (actif && !m_messageriePop->isVisible())
         m_minuterieCourrier->start();
     else
         m_minuterieCourrier->stop();
@@ -247,12 +246,87 @@ void TForm_Principale::construireMenu() {
     m_apropos = findChild<QAction*>(QStringLiteral("_PopupMenu_Apropos"));
     m_repondeur = findChild<QAction*>(QStringLiteral("PopupMenu_ModeRepondeur"));
     m_nouveauPostIt = findChild<QAction*>(QStringLiteral("_PopupMenu_NouveauPostIt"));
+    // The accounts go above the e-mail submenu's fixed items.
+    if (auto* courrier = findChild<QMenu*>(QStringLiteral("PopupMenu_Courrier")))
+        m_comptes = std::make_unique<TSectionMenu>(*courrier, courrier->actions().value(0));
     // The people section sits above the first fixed item.
     m_connectes = std::make_unique<TSectionMenu>(*m_menu, m_menu->actions().value(0));
     connect(m_menu, &QMenu::aboutToShow, this, &TForm_Principale::AvantMenu);
 }
 
+void TForm_Principale::construireMenuCourrier() {
+    m_comptes->vider();
+    const QStringList libelles = reglages::EmailLibelle.lire();
+    if (libelles.isEmpty())
+        return;
+    const QString courant = reglages::Edit_LibelleCompte.lire();
+    auto* courrier = findChild<QMenu*>(QStringLiteral("PopupMenu_Courrier"));
+    for (qsizetype i = 0; i < libelles.size(); ++i) {
+        QAction* a = m_comptes->ajouter(libelles[i], {}, -1, [this, i] {
+            if (m_arret)
+                return;
+            SansInterruption([i] { reglages::ChoisirCompte(i); });
+            VerifierMessagerieCourante();
+        });
+        a->setData(int(i));
+        if (libelles[i] == courant) {
+            a->setCheckable(true);
+            a->setChecked(true);
+            const QString minutes = reglages::Edit_MessagerieTemps.lire();
+            courrier->setTitle(courant.trimmed().isEmpty() ? QStringLiteral("EMail")
+                               : reglages::CheckBox_FrequenceVerification.lire()
+                                   ? QStringLiteral("EMail (%1) : %2 mn").arg(courant, minutes)
+                                   : QStringLiteral("EMail (%1)").arg(courant));
+        }
+    }
+    m_comptes->ajouter(QStringLiteral("Tous les comptes"), {}, -1, [this] { VerifierTousLesComptes(); });
+}
+
+void TForm_Principale::AfficherMessagerie() {
+    if (!m_arret)
+        m_messageriePop->AfficherMessagerie();
+}
+
+void TForm_Principale::VerifierMessagerieCourante() {
+    if (!m_arret)
+        m_messageriePop->Timer_MessageriePopTimer();
+}
+
+void TForm_Principale::VerifierTousLesComptes() {
+    if (m_arret)
+        return;
+    const qsizetype courant = reglages::EmailLibelle.lire().indexOf(reglages::Edit_LibelleCompte.lire());
+    m_minuterieCourrier->start();
+    verifierCompte(0, 0, courant);
+}
+
+void TForm_Principale::verifierCompte(qsizetype i, qint64 total, qsizetype courant) {
+    // One account after the other: each becomes current just before its own check.
+    if (m_arret)
+        return;
+    if (i < reglages::EmailLibelle.lire().size()) {
+        SansInterruption([i] { reglages::ChoisirCompte(i); });
+        m_messageriePop->VerifierBoite(
+            [this, i, total, courant](qint64 n) { verifierCompte(i + 1, total + n, courant); });
+        return;
+    }
+    if (total != 0) {
+        m_notifications->TexteAlerte =
+            QString::number(total) + (total == 1 ? QStringLiteral(" mail") : QStringLiteral(" mails"));
+        m_notifications->AjouterAlerte(4);
+    }
+    if (courant >= 0)
+        SansInterruption([courant] { reglages::ChoisirCompte(courant); });
+    SansInterruption([this] {
+        if (reglages::CheckBox_FrequenceVerification.lire())
+            m_minuterieCourrier->start();
+        else
+            m_minuterieCourrier->stop();
+    });
+}
+
 void TForm_Principale::AvantMenu() {
+    SansInterruption([this] { construireMenuCourrier(); });
     // The people section follows the table only when the menu opens after a change.
     if (ConnectesModifies && m_chat && !m_chat->fermetureEnCours()) {
         m_chat->ConstruireMenuConnectes();
@@ -341,6 +415,12 @@ void TForm_Principale::FinDemarrage() {
         if (!repondeur)
             ChangerIcone(9);
     });
+    // The mail check's pace, when an account is there to check.
+    SansInterruption([this] {
+        if (reglages::CheckBox_FrequenceVerification.lire() &&
+            !reglages::Edit_NomServeur.lire().trimmed().isEmpty())
+            m_minuterieCourrier->start();
+    });
     // 4. The menu and the double-click become usable only now.
     m_tray->setContextMenu(m_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -401,6 +481,7 @@ void TForm_Principale::ArreterServices(bool conserverMessages) {
         if (m_chat)
             m_chat->FermerMessagerie(conserverMessages);
     });
+    SansInterruption([this] { m_messageriePop->ArreterMessagerie(); });
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 // from other windows, and the three ways the program stops.
 #pragma once
 
+#include "mail/UMessageriePop.h"
 #include "messaging/Presence.h"
 #include "messaging/UForum.h"
 #include "preferences/UPreferences.h"
@@ -109,6 +110,9 @@ public:
     void NouveauPostIt() { OuvrirPreferences(TForm_Preferences::PostIt); }
     // The periodic mail check as the preferences left it.
     const QTimer& minuterieCourrier() const { return *m_minuterieCourrier; }
+    TForm_MessageriePop* messageriePop() const { return m_messageriePop.get(); }
+    // "Tous les comptes": each account checked in turn, the total announced, the current one back.
+    void VerifierTousLesComptes();
     // "Chat : Lire les messages" and "Envoi multiple...".
     void LireMessages();
     void EnvoiMultiple();
@@ -153,9 +157,9 @@ private:
 
     // The windows a notification opens (those still to come arrive with their subsystems).
     void AfficherMessagesRecus() override { LireMessages(); }
-    void AfficherMessagerie() override {}
+    void AfficherMessagerie() override;
     void AfficherPageRappel() override {}
-    void VerifierMessagerieCourante() override {}
+    void VerifierMessagerieCourante() override;
 
     // What the preferences' OK asks of the program.
     void suspendreMessagerie() override;
@@ -166,6 +170,9 @@ private:
     void cacher() override;
     // The captions that carry more than the language file's text.
     void captionsComposees();
+    // The e-mail submenu: one item per account, "Tous les comptes", then the fixed items.
+    void construireMenuCourrier();
+    void verifierCompte(qsizetype i, qint64 total, qsizetype courant);
 
     void construireMenu();
     // An input box; the default when cancelled, nothing when the program began to stop meanwhile.
@@ -198,8 +205,10 @@ private:
     // Deletes itself when closed; the main window deletes what is left at its own end.
     QPointer<TForm_Forum> m_forum;
     QPointer<TForm_Preferences> m_preferences;
-    // The mail check's pace; the mailbox window that it drives comes with the mail watcher.
+    // Before the mailbox window: its timer is the mail check's pace.
+    std::unique_ptr<TForm_MessageriePop> m_messageriePop;
     QTimer* m_minuterieCourrier = nullptr;
+    std::unique_ptr<TSectionMenu> m_comptes;
     QAction* m_nouveauPostIt = nullptr;
     bool m_ouvertes[6] = {};
     bool m_arret = false;

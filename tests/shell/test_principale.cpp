@@ -594,3 +594,39 @@ TEST_F(PrincipaleTest, PreferencesOpenOnceAndTheirOkSetsTheMailPaceAndTheLanguag
     Traduction().ListerLangages(Traduction().Langages);
     Traduction().ChargerTexte({});
 }
+
+TEST_F(PrincipaleTest, TheMailSubmenuListsTheAccountsAndThePaceWaitsForTheMailboxWindow) {
+    Enregistree e;
+    TForm_Principale& p = *e.p;
+    auto* courrier = p.findChild<QMenu*>("PopupMenu_Courrier");
+    auto textes = [&] {
+        QStringList t;
+        for (QAction* a : courrier->actions())
+            t << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
+        return t;
+    };
+    p.AvantMenu();
+    EXPECT_EQ(textes(), QStringList({"-", "Nouveau compte de messagerie"}));
+    reglages::EmailLibelle.ecrire({"Maison", "Bureau", "Club"});
+    reglages::EmailHote.ecrire({"a.example", "b.example", "c.example"});
+    reglages::Edit_LibelleCompte.ecrire("Bureau");
+    reglages::Edit_MessagerieTemps.ecrire("15");
+    reglages::CheckBox_FrequenceVerification.ecrire(true);
+    p.AvantMenu();
+    EXPECT_EQ(textes(), QStringList({"Maison", "Bureau*", "Club", "Tous les comptes", "-",
+                                     "Nouveau compte de messagerie"}));
+    EXPECT_EQ(courrier->title(), "EMail (Bureau) : 15 mn");
+    // Rebuilt, not added to.
+    p.AvantMenu();
+    EXPECT_EQ(textes().size(), 6);
+
+    // While the mailbox window is open, the preferences' OK leaves the pace stopped.
+    static_cast<IProprietaireAlertes&>(p).AfficherMessagerie();
+    ASSERT_TRUE(p.messageriePop()->isVisible());
+    p.PanneauConfiguration();
+    p.preferences()->findChild<QCheckBox*>("CheckBox_FrequenceVerification")->setChecked(true);
+    p.preferences()->Button_OKClick();
+    EXPECT_FALSE(p.minuterieCourrier().isActive());
+    p.messageriePop()->Button_FermerLireMailClick();
+    EXPECT_TRUE(p.minuterieCourrier().isActive());
+}
