@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSslCertificate>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,4 +130,25 @@ TEST_F(UMessageriePopTest, DeletingTwoRowsRemovesExactlyThoseMessages) {
     ASSERT_TRUE(tourner([&] { return liste().topLevelItemCount() == 1; }));
     EXPECT_EQ(liste().topLevelItem(0)->text(1), "essai 2");
     EXPECT_TRUE(tourner([&] { return serveur->messages("alice") == 1; }));
+}
+
+TEST_F(UMessageriePopTest, AnHtmlMailLoadsNothingAndOnlyWebAndMailLinksLeave) {
+    serveur->ajouterUtilisateur(
+        "bob", "secret",
+        {"From: x@example.org\r\nSubject: html\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+         "<p>Bonjour <img src=\"file:///dev/zero\"><img src=\"http://exemple.invalid/pixel.png\">"
+         "<a href=\"file:///etc/passwd\">local</a> <a href=\"https://example.org/\">site</a></p>\r\n"});
+    r::Edit_NomUtilisateur.ecrire("bob");
+    bool fini = false;
+    fenetre->VerifierBoite([&](qint64) { fini = true; });
+    ASSERT_TRUE(tourner([&] { return fini; }));
+    fenetre->findChild<QCheckBox*>("CheckBox_VoirContenuDuMessage")->setChecked(true);
+    liste().setCurrentItem(liste().topLevelItem(0));
+    fenetre->ListView_EnteteClick();
+    auto* page = fenetre->findChild<QTextBrowser*>("WebBrowser");
+    ASSERT_TRUE(tourner([&] { return page->toPlainText().contains("Bonjour"); }));
+    // Links: only the web one leaves, through the desktop.
+    emit page->anchorClicked(QUrl("file:///etc/passwd"));
+    emit page->anchorClicked(QUrl("https://example.org/"));
+    EXPECT_EQ(principale.bureauEssai.adresses, QStringList{"https://example.org/"});
 }
