@@ -207,15 +207,17 @@ void EnregistrerPreferences(const ValeursPreferences& v, const TComptesEmail& co
                             IEffetsPreferences& effets, const std::function<void(const QString&)>& echec) {
     // Each step stands alone: one that fails is reported and the next ones still run.
     const auto etape = [&](const char* quoi, const std::function<void()>& f) {
+        QString raison;
         try {
             f();
+            return;
         } catch (const EBavardin& e) {
-            echec(QStringLiteral("Enregistrement des préférences (%1) impossible : %2")
-                      .arg(QString::fromUtf8(quoi), e.message()));
+            raison = e.message();
         } catch (const std::exception& e) {
-            echec(QStringLiteral("Enregistrement des préférences (%1) impossible : %2")
-                      .arg(QString::fromUtf8(quoi), QString::fromLocal8Bit(e.what())));
+            raison = QString::fromLocal8Bit(e.what());
         }
+        echec(QStringLiteral("Enregistrement des préférences (%1) impossible : %2")
+                  .arg(QString::fromUtf8(quoi), raison));
     };
     const int minutes = MinutesMessagerie(v.minutes);
     etape("comptes de messagerie", [&] { comptes.Sauver(); });

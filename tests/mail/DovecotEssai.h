@@ -93,6 +93,23 @@ service anvil {
         }
     }
 
+    // Mails for the boxes: a plain one numbered i, and one whose attachment's name climbs out.
+    static QByteArray mailSimple(int i) {
+        return QStringLiteral("From: Bob <bob@example.org>\r\nTo: alice@example.org\r\nSubject: essai %1\r\n"
+                              "Date: Mon, 7 Dec 2026 09:3%1:00 +0000\r\n\r\ncorps %1\r\n")
+            .arg(i)
+            .toUtf8();
+    }
+    static QByteArray mailAvecPieceJointe() {
+        return "From: =?UTF-8?Q?L=C3=A9a?= <lea@example.org>\r\nTo: alice@example.org\r\n"
+               "Subject: pj\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+               "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nci-joint\r\n"
+               "--b\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"../../donnees.bin\"\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\nAAECA/7/\r\n--b--\r\n";
+    }
+
     // A user and the mails of his box, each raw text one message.
     void ajouterUtilisateur(const QString& nom, const QString& passe, const QList<QByteArray>& mails) {
         QFile f(m_dir.filePath("passwd"));

@@ -17,37 +17,14 @@
 
 namespace {
 
-bool tourner(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QByteArray mail(int i) {
-    return QStringLiteral("From: Bob <bob@example.org>\r\nTo: alice@example.org\r\nSubject: essai %1\r\n"
-                          "Date: Mon, 7 Dec 2026 09:3%1:00 +0000\r\n\r\ncorps %1\r\n")
-        .arg(i)
-        .toUtf8();
-}
-
-const QByteArray kAvecPieceJointe = "From: bob@example.org\r\nSubject: pj\r\nMIME-Version: 1.0\r\n"
-                                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
-                                    "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nci-joint\r\n"
-                                    "--b\r\nContent-Type: application/octet-stream\r\n"
-                                    "Content-Disposition: attachment; filename=\"../../donnees.bin\"\r\n"
-                                    "Content-Transfer-Encoding: base64\r\n\r\nAAECA/7/\r\n--b--\r\n";
-
 struct DovecotTest : ::testing::Test {
     void SetUp() override {
         if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty())
             GTEST_SKIP() << pourquoi.toStdString();
         serveur = std::make_unique<DovecotEssai>();
-        serveur->ajouterUtilisateur("alice", "secret", {mail(1), mail(2), kAvecPieceJointe});
+        serveur->ajouterUtilisateur(
+            "alice", "secret",
+            {DovecotEssai::mailSimple(1), DovecotEssai::mailSimple(2), DovecotEssai::mailAvecPieceJointe()});
         ASSERT_TRUE(serveur->demarrer()) << serveur->journal().toStdString();
     }
     ComptePop compte(quint16 port, const QString& passe = "secret") {
@@ -74,7 +51,7 @@ TEST_F(DovecotTest, ACheckOverStlsListsTheBoxThenTwoRowsAreDeleted) {
     QString echec;
     QObject::connect(&v, &TVerificationPop::echec, [&](const QString& m) { echec = m; });
     v.lancer();
-    ASSERT_TRUE(tourner([&] { return lignes.has_value() || !echec.isEmpty(); }))
+    ASSERT_TRUE(testsupport::tourner([&] { return lignes.has_value() || !echec.isEmpty(); }))
         << serveur->journal().toStdString();
     ASSERT_TRUE(echec.isEmpty()) << echec.toStdString();
     EXPECT_TRUE(v.session().chiffree()); // the plain port offered STLS
@@ -90,9 +67,9 @@ TEST_F(DovecotTest, ACheckOverStlsListsTheBoxThenTwoRowsAreDeleted) {
     std::optional<QList<EnteteMessage>> faits;
     QObject::connect(&s, &TSuppressionPop::supprimes, [&](const QList<EnteteMessage>& e) { faits = e; });
     s.lancer();
-    ASSERT_TRUE(tourner([&] { return faits.has_value(); })) << serveur->journal().toStdString();
+    ASSERT_TRUE(testsupport::tourner([&] { return faits.has_value(); })) << serveur->journal().toStdString();
     EXPECT_EQ(faits->size(), 2);
-    ASSERT_TRUE(tourner([&] { return serveur->messages("alice") == 1; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return serveur->messages("alice") == 1; }));
 }
 
 TEST_F(DovecotTest, AMessageIsReadWholeWithItsAttachmentOverPop3s) {
@@ -107,7 +84,7 @@ TEST_F(DovecotTest, AMessageIsReadWholeWithItsAttachmentOverPop3s) {
     QObject::connect(&l, &TLecturePop::lu, [&](const QByteArray& b) { brut = b; });
     QObject::connect(&l, &TLecturePop::echec, [&](const QString& m) { echec = m; });
     l.lancer();
-    ASSERT_TRUE(tourner([&] { return brut.has_value() || !echec.isEmpty(); }))
+    ASSERT_TRUE(testsupport::tourner([&] { return brut.has_value() || !echec.isEmpty(); }))
         << serveur->journal().toStdString();
     ASSERT_TRUE(echec.isEmpty()) << echec.toStdString();
     EXPECT_TRUE(l.session().chiffree());
@@ -141,7 +118,7 @@ TEST_F(DovecotTest, AnUntrustedCertificateAndAWrongPasswordAreRefused) {
         QObject::connect(&v, &TVerificationPop::echec, [&](const QString& m) { echec = m; });
         QObject::connect(&v, &TVerificationPop::verifiee, [&] { verifiee = true; });
         v.lancer();
-        ASSERT_TRUE(tourner([&] { return verifiee || !echec.isEmpty(); })) << c.cas;
+        ASSERT_TRUE(testsupport::tourner([&] { return verifiee || !echec.isEmpty(); })) << c.cas;
         EXPECT_FALSE(verifiee) << c.cas;
         EXPECT_TRUE(echec.startsWith(QString::fromUtf8(c.attendu))) << c.cas << ": " << echec.toStdString();
     }
@@ -180,12 +157,12 @@ TEST_F(DovecotTest, SessionsAskedTogetherRunOneAfterTheOtherInOrder) {
         });
     });
     std::optional<MessageLu> lu;
-    ASSERT_TRUE(tourner([&] { return ordre.size() == 3; })) << ordre.join(", ").toStdString();
+    ASSERT_TRUE(testsupport::tourner([&] { return ordre.size() == 3; })) << ordre.join(", ").toStdString();
     m.lire(premieres.value(2), [&](std::optional<MessageLu> message, const QString&) { lu = message; });
-    ASSERT_TRUE(tourner([&] { return lu.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return lu.has_value(); }));
     EXPECT_EQ(ordre, QStringList({"verifier 3", "supprimer 1 ", "verifier 2"}));
     EXPECT_EQ(lu->sujet, "pj");
-    EXPECT_TRUE(tourner([&] { return !m.occupee(); }));
+    EXPECT_TRUE(testsupport::tourner([&] { return !m.occupee(); }));
     EXPECT_EQ(occupations.first(), true);
     EXPECT_EQ(occupations.last(), false);
 }
@@ -197,12 +174,12 @@ TEST_F(DovecotTest, AServerOutOfReachOrNoAccountIsLoggedAndGivesNothing) {
     compteCourant(serveur->port, "faux");
     std::optional<std::optional<qint64>> resultat;
     m.verifier([&](std::optional<qint64> n, const QList<EnteteMessage>&) { resultat = n; });
-    ASSERT_TRUE(tourner([&] { return resultat.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return resultat.has_value(); }));
     EXPECT_FALSE(resultat->has_value());
     reglages::Edit_NomServeur.ecrire("  ");
     resultat.reset();
     m.verifier([&](std::optional<qint64> n, const QList<EnteteMessage>&) { resultat = n; });
-    ASSERT_TRUE(tourner([&] { return resultat.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return resultat.has_value(); }));
     EXPECT_FALSE(resultat->has_value());
     const QString texte = QString::fromLatin1(testsupport::lireFichier(journal));
     EXPECT_EQ(texte.count("Messagerie POP"), 2) << texte.toStdString();

@@ -1,4 +1,5 @@
 #include "mail/OperationsPop.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,17 +102,6 @@ EnteteMessage ligne(qint64 numero, const QByteArray& uid) {
     return e;
 }
 
-bool tourner(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 ComptePop compte(const Boite& b) {
     return {"127.0.0.1", b.port(), "moi", "pw", {}};
 }
@@ -154,7 +144,7 @@ TEST_F(OperationsTest, ACheckCountsAndListsEveryMessage) {
         r = {n, e};
     });
     v.lancer();
-    ASSERT_TRUE(tourner([&] { return r.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return r.has_value(); }, 5000));
     EXPECT_EQ(r->first, 3);
     ASSERT_EQ(r->second.size(), 3);
     const EnteteMessage& a = r->second[0];
@@ -182,7 +172,7 @@ TEST_F(OperationsTest, DeletionFollowsTheIdsWhenAnotherProgramShiftedTheNumbers)
     std::optional<QList<EnteteMessage>> faits;
     QObject::connect(&s, &TSuppressionPop::supprimes, [&](const QList<EnteteMessage>& e) { faits = e; });
     s.lancer();
-    ASSERT_TRUE(tourner([&] { return faits.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return faits.has_value(); }, 5000));
     EXPECT_EQ(dele(b), (QList<QByteArray>{"DELE 4", "DELE 2", "QUIT"}));
     EXPECT_EQ(faits->size(), 2); // the one that had gone is skipped
     QList<QByteArray> restent;
@@ -200,7 +190,7 @@ TEST_F(OperationsTest, WithoutIdsTheNumbersGoHighestFirstAndARefusalDeletesNothi
         bool fini = false;
         QObject::connect(&s, &TSuppressionPop::supprimes, [&] { fini = true; });
         s.lancer();
-        ASSERT_TRUE(tourner([&] { return fini; }));
+        ASSERT_TRUE(testsupport::tourner([&] { return fini; }, 5000));
         EXPECT_EQ(dele(b), (QList<QByteArray>{"DELE 5", "DELE 3", "QUIT"}));
         EXPECT_EQ(b.messages.size(), 3);
     }
@@ -210,7 +200,7 @@ TEST_F(OperationsTest, WithoutIdsTheNumbersGoHighestFirstAndARefusalDeletesNothi
     QString echec;
     QObject::connect(&s, &TSuppressionPop::echec, [&](const QString& m) { echec = m; });
     s.lancer();
-    ASSERT_TRUE(tourner([&] { return !echec.isEmpty(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return !echec.isEmpty(); }, 5000));
     EXPECT_TRUE(echec.contains("rien n'a été supprimé")) << echec.toStdString();
     EXPECT_FALSE(b.recues.contains("QUIT"));
     EXPECT_EQ(b.messages.size(), 3);
@@ -223,7 +213,7 @@ TEST_F(OperationsTest, ReadingFindsTheMessageByItsIdOrSaysItHasGone) {
     std::optional<QByteArray> brut;
     QObject::connect(&l, &TLecturePop::lu, [&](const QByteArray& t) { brut = t; });
     l.lancer();
-    ASSERT_TRUE(tourner([&] { return brut.has_value(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return brut.has_value(); }, 5000));
     EXPECT_TRUE(brut->startsWith("Subject: second"));
     EXPECT_TRUE(b.recues.contains("RETR 1"));
 
@@ -231,6 +221,6 @@ TEST_F(OperationsTest, ReadingFindsTheMessageByItsIdOrSaysItHasGone) {
     QString echec;
     QObject::connect(&parti, &TLecturePop::echec, [&](const QString& m) { echec = m; });
     parti.lancer();
-    ASSERT_TRUE(tourner([&] { return !echec.isEmpty(); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return !echec.isEmpty(); }, 5000));
     EXPECT_EQ(echec, "Ce message n'est plus sur le serveur.");
 }

@@ -78,18 +78,6 @@ QByteArray ordinaire(const QByteArray& c, bool pipeline = false) {
     return "-ERR inconnu\r\n";
 }
 
-// Runs the event loop until the condition holds; false when it still does not after ms.
-bool tourner(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 struct Resultat {
     bool ouverte = false, terminee = false;
     QString echec;
@@ -107,7 +95,7 @@ Resultat derouler(TSessionPop& s, const std::function<void()>& apresOuverture = 
     QObject::connect(&s, &TSessionPop::echec, [&](const QString& m) { r.echec = m; });
     QObject::connect(&s, &TSessionPop::terminee, [&] { r.terminee = true; });
     s.ouvrir();
-    EXPECT_TRUE(tourner([&] { return r.terminee || !r.echec.isEmpty(); }, 5000));
+    EXPECT_TRUE(testsupport::tourner([&] { return r.terminee || !r.echec.isEmpty(); }, 5000));
     return r;
 }
 

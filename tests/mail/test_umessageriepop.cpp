@@ -23,38 +23,14 @@ namespace r = reglages;
 
 namespace {
 
-bool tourner(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QByteArray mail(int i) {
-    return QStringLiteral("From: Bob <bob@example.org>\r\nSubject: essai %1\r\n\r\ncorps %1\r\n")
-        .arg(i)
-        .toUtf8();
-}
-
-const QByteArray kAvecPieceJointe =
-    "From: =?UTF-8?Q?L=C3=A9a?= <lea@example.org>\r\nTo: alice@example.org\r\n"
-    "Subject: pj\r\nMIME-Version: 1.0\r\n"
-    "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
-    "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nci-joint\r\n"
-    "--b\r\nContent-Type: application/octet-stream\r\n"
-    "Content-Disposition: attachment; filename=\"../../donnees.bin\"\r\n"
-    "Content-Transfer-Encoding: base64\r\n\r\nAAECA/7/\r\n--b--\r\n";
-
 struct UMessageriePopTest : ::testing::Test {
     void SetUp() override {
         if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty())
             GTEST_SKIP() << pourquoi.toStdString();
         serveur = std::make_unique<DovecotEssai>();
-        serveur->ajouterUtilisateur("alice", "secret", {mail(1), mail(2), kAvecPieceJointe});
+        serveur->ajouterUtilisateur(
+            "alice", "secret",
+            {DovecotEssai::mailSimple(1), DovecotEssai::mailSimple(2), DovecotEssai::mailAvecPieceJointe()});
         ASSERT_TRUE(serveur->demarrer()) << serveur->journal().toStdString();
         r::Edit_NomServeur.ecrire("127.0.0.1");
         r::Edit_PortServeur.ecrire(QString::number(serveur->port));
@@ -74,12 +50,12 @@ struct UMessageriePopTest : ::testing::Test {
 
 TEST_F(UMessageriePopTest, ATickChecksListsAndNotifies) {
     fenetre->Timer_MessageriePopTimer();
-    ASSERT_TRUE(tourner([&] { return liste().topLevelItemCount() == 3; }))
+    ASSERT_TRUE(testsupport::tourner([&] { return liste().topLevelItemCount() == 3; }))
         << serveur->journal().toStdString();
     EXPECT_EQ(liste().topLevelItem(2)->text(0), "Léa");
     EXPECT_EQ(liste().topLevelItem(0)->text(1), "essai 1");
-    ASSERT_TRUE(tourner([&] { return principale.alertes.TexteAlerte == "3 mails"; }));
-    EXPECT_TRUE(tourner([&] { return principale.alertes.IconeCourante() == 9; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return principale.alertes.TexteAlerte == "3 mails"; }));
+    EXPECT_TRUE(testsupport::tourner([&] { return principale.alertes.IconeCourante() == 9; }));
 
     // A refused log-on leaves the rows and raises nothing.
     r::Edit_PasseUtilisateur.ecrire("faux");
@@ -89,7 +65,7 @@ TEST_F(UMessageriePopTest, ATickChecksListsAndNotifies) {
         EXPECT_EQ(n, 0);
         fini = true;
     });
-    ASSERT_TRUE(tourner([&] { return fini; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return fini; }));
     EXPECT_EQ(liste().topLevelItemCount(), 3);
     EXPECT_EQ(principale.alertes.TexteAlerte, "");
 }
@@ -97,13 +73,13 @@ TEST_F(UMessageriePopTest, ATickChecksListsAndNotifies) {
 TEST_F(UMessageriePopTest, AMessageIsShownAndItsAttachmentOpensSafely) {
     bool fini = false;
     fenetre->VerifierBoite([&](qint64) { fini = true; });
-    ASSERT_TRUE(tourner([&] { return fini; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return fini; }));
     fenetre->findChild<QCheckBox*>("CheckBox_VoirContenuDuMessage")->click();
     EXPECT_TRUE(r::CheckBox_VoirContenuDuMessage.lire());
     liste().setCurrentItem(liste().topLevelItem(2));
     fenetre->ListView_EnteteClick();
     auto* pieces = fenetre->findChild<QListWidget*>("ListView_FichierAttache");
-    ASSERT_TRUE(tourner([&] { return pieces->count() == 1; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return pieces->count() == 1; }));
     EXPECT_EQ(fenetre->findChild<QLineEdit*>("Edit_FROM")->text(), "Léa");
     EXPECT_EQ(fenetre->findChild<QLineEdit*>("Edit_SUJET")->text(), "pj");
     EXPECT_EQ(pieces->item(0)->text(), ".._.._donnees.bin");
@@ -123,13 +99,13 @@ TEST_F(UMessageriePopTest, AMessageIsShownAndItsAttachmentOpensSafely) {
 TEST_F(UMessageriePopTest, DeletingTwoRowsRemovesExactlyThoseMessages) {
     bool fini = false;
     fenetre->VerifierBoite([&](qint64) { fini = true; });
-    ASSERT_TRUE(tourner([&] { return fini; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return fini; }));
     liste().topLevelItem(0)->setSelected(true);
     liste().topLevelItem(2)->setSelected(true);
     fenetre->Button_SupprimerMailClick();
-    ASSERT_TRUE(tourner([&] { return liste().topLevelItemCount() == 1; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return liste().topLevelItemCount() == 1; }));
     EXPECT_EQ(liste().topLevelItem(0)->text(1), "essai 2");
-    EXPECT_TRUE(tourner([&] { return serveur->messages("alice") == 1; }));
+    EXPECT_TRUE(testsupport::tourner([&] { return serveur->messages("alice") == 1; }));
 }
 
 TEST_F(UMessageriePopTest, AnHtmlMailLoadsNothingAndOnlyWebAndMailLinksLeave) {
@@ -141,12 +117,12 @@ TEST_F(UMessageriePopTest, AnHtmlMailLoadsNothingAndOnlyWebAndMailLinksLeave) {
     r::Edit_NomUtilisateur.ecrire("bob");
     bool fini = false;
     fenetre->VerifierBoite([&](qint64) { fini = true; });
-    ASSERT_TRUE(tourner([&] { return fini; }));
+    ASSERT_TRUE(testsupport::tourner([&] { return fini; }));
     fenetre->findChild<QCheckBox*>("CheckBox_VoirContenuDuMessage")->setChecked(true);
     liste().setCurrentItem(liste().topLevelItem(0));
     fenetre->ListView_EnteteClick();
     auto* page = fenetre->findChild<QTextBrowser*>("WebBrowser");
-    ASSERT_TRUE(tourner([&] { return page->toPlainText().contains("Bonjour"); }));
+    ASSERT_TRUE(testsupport::tourner([&] { return page->toPlainText().contains("Bonjour"); }));
     // Links: only the web one leaves, through the desktop.
     emit page->anchorClicked(QUrl("file:///etc/passwd"));
     emit page->anchorClicked(QUrl("https://example.org/"));

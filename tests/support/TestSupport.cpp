@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,6 +72,17 @@ bool attendre(const std::function<bool()>& condition, int ms) {
         if (t.elapsed() > ms)
             return false;
         QThread::msleep(20);
+    }
+    return true;
+}
+
+bool tourner(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }

@@ -25,5 +25,8 @@ void ecrireFichier(const QString& chemin, const QByteArray& contenu);
 
 // Polls condition every 20 ms until it holds; false when it still does not after ms.
 bool attendre(const std::function<bool()>& condition, int ms = 10000);
+// Runs the event loop until condition holds (for what the loop itself must bring about);
+// false when it still does not after ms.
+bool tourner(const std::function<bool()>& condition, int ms = 10000);
 
 } // namespace testsupport
