@@ -25,6 +25,10 @@ QString NomAffiche(const MessageLu& m) {
     return m.nomExpediteur.trimmed().isEmpty() ? m.adresseExpediteur : m.nomExpediteur;
 }
 
+QString TexteMails(qint64 n) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" mail") : QStringLiteral(" mails"));
+}
+
 TOperationPop::TOperationPop(ComptePop compte, QObject* parent)
     : QObject(parent), m_session(std::move(compte), this) {}
 

@@ -25,6 +25,8 @@ QString TexteTaille(qint64 octets);
 QString TexteDate(const std::optional<QDateTime>& date);
 // The sender's name when it is not blank, else the address.
 QString NomAffiche(const MessageLu& m);
+// The notification's text for n waiting messages: "1 mail", "3 mails".
+QString TexteMails(qint64 n);
 
 class TOperationPop : public QObject {
     Q_OBJECT

@@ -202,8 +202,7 @@ void TForm_MessageriePop::Timer_MessageriePopTimer() {
         if (n == 0)
             return;
         TNotifications& alertes = m_principale.notifications();
-        alertes.TexteAlerte =
-            QString::number(n) + (n == 1 ? QStringLiteral(" mail") : QStringLiteral(" mails"));
+        alertes.TexteAlerte = TexteMails(n);
         alertes.AjouterAlerte(1);
     });
 }
@@ -242,7 +241,7 @@ void TForm_MessageriePop::ListView_EnteteClick() {
 }
 
 void TForm_MessageriePop::montrer(const MessageLu& m) {
-    m_de->setText(m.nomExpediteur.trimmed().isEmpty() ? m.adresseExpediteur : m.nomExpediteur);
+    m_de->setText(NomAffiche(m));
     m_vers->setText((m.destinataires + u' ' + m.copies).trimmed());
     m_sujet->setText(m.sujet);
     bool texte = false;

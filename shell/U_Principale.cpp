@@ -311,8 +311,7 @@ void TForm_Principale::verifierCompte(qsizetype i, qint64 total, qsizetype coura
         return;
     }
     if (total != 0) {
-        m_notifications->TexteAlerte =
-            QString::number(total) + (total == 1 ? QStringLiteral(" mail") : QStringLiteral(" mails"));
+        m_notifications->TexteAlerte = TexteMails(total);
         m_notifications->AjouterAlerte(4);
     }
     if (courant >= 0)

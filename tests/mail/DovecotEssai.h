@@ -110,6 +110,13 @@ service anvil {
                "Content-Transfer-Encoding: base64\r\n\r\nAAECA/7/\r\n--b--\r\n";
     }
 
+    // The box most tests use: alice (password "secret") with two plain mails and one with an
+    // attachment; false when the server did not start.
+    bool demarrerAvecBoiteDAlice() {
+        ajouterUtilisateur("alice", "secret", {mailSimple(1), mailSimple(2), mailAvecPieceJointe()});
+        return demarrer();
+    }
+
     // A user and the mails of his box, each raw text one message.
     void ajouterUtilisateur(const QString& nom, const QString& passe, const QList<QByteArray>& mails) {
         QFile f(m_dir.filePath("passwd"));

@@ -22,10 +22,7 @@ struct DovecotTest : ::testing::Test {
         if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty())
             GTEST_SKIP() << pourquoi.toStdString();
         serveur = std::make_unique<DovecotEssai>();
-        serveur->ajouterUtilisateur(
-            "alice", "secret",
-            {DovecotEssai::mailSimple(1), DovecotEssai::mailSimple(2), DovecotEssai::mailAvecPieceJointe()});
-        ASSERT_TRUE(serveur->demarrer()) << serveur->journal().toStdString();
+        ASSERT_TRUE(serveur->demarrerAvecBoiteDAlice()) << serveur->journal().toStdString();
     }
     ComptePop compte(quint16 port, const QString& passe = "secret") {
         return {"127.0.0.1", port, "alice", passe, port == serveur->portSsl};

@@ -28,10 +28,7 @@ struct UMessageriePopTest : ::testing::Test {
         if (const QString pourquoi = DovecotEssai::indisponible(); !pourquoi.isEmpty())
             GTEST_SKIP() << pourquoi.toStdString();
         serveur = std::make_unique<DovecotEssai>();
-        serveur->ajouterUtilisateur(
-            "alice", "secret",
-            {DovecotEssai::mailSimple(1), DovecotEssai::mailSimple(2), DovecotEssai::mailAvecPieceJointe()});
-        ASSERT_TRUE(serveur->demarrer()) << serveur->journal().toStdString();
+        ASSERT_TRUE(serveur->demarrerAvecBoiteDAlice()) << serveur->journal().toStdString();
         r::Edit_NomServeur.ecrire("127.0.0.1");
         r::Edit_PortServeur.ecrire(QString::number(serveur->port));
         r::Edit_NomUtilisateur.ecrire("alice");
