@@ -125,6 +125,29 @@ int indiceDe(const QStringList& textes, const QString& demande) {
     return ok && n >= 0 && n < textes.size() ? n : -1;
 }
 
+// The row of a view named by its first column's text, or failing that by its position.
+QModelIndex elementVue(const QAbstractItemView& v, const QString& demande) {
+    QList<QStringList> lignes;
+    QList<QModelIndex> index;
+    lignesVue(v, v.rootIndex(), 0, lignes, &index);
+    QStringList textes;
+    for (const QStringList& l : std::as_const(lignes))
+        textes << l.value(3);
+    const int i = indiceDe(textes, demande);
+    return i < 0 ? QModelIndex() : index[i];
+}
+
+// As the mouse clicks a row: the selection changes, then the view's "clicked" signal fires.
+void cliquerElement(QAbstractItemView* v, const QModelIndex& element,
+                    QItemSelectionModel::SelectionFlag mode) {
+    plusTard(v, [v, mode, c = QPersistentModelIndex(element)] {
+        if (!c.isValid())
+            return;
+        v->selectionModel()->setCurrentIndex(c, mode | QItemSelectionModel::Rows);
+        emit v->clicked(c);
+    });
+}
+
 // Every action of a menu and of its submenus, depth first, with its depth.
 void parcourirMenu(QMenu* menu, int niveau, const std::function<void(QAction*, int)>& f) {
     for (QAction* a : menu->actions()) {
@@ -324,9 +347,27 @@ Reponse TPilote::action(const QStringList& champs) {
     return {};
 }
 
-Reponse TPilote::doubleClic(const QStringList&) {
-    plusTard(m_principale.Tray(),
-             [t = m_principale.Tray()] { emit t->activated(QSystemTrayIcon::DoubleClick); });
+Reponse TPilote::doubleClic(const QStringList& champs) {
+    if (champs.size() < 2) {
+        plusTard(m_principale.Tray(),
+                 [t = m_principale.Tray()] { emit t->activated(QSystemTrayIcon::DoubleClick); });
+        return {};
+    }
+    // A row of a list: clicked first, as the mouse does, then double-clicked.
+    QString erreur;
+    auto* v = qobject_cast<QAbstractItemView*>(controleAccessible(champs, &erreur));
+    if (!v)
+        return Reponse::echec(erreur.isEmpty()
+                                  ? QStringLiteral("ce contrôle n'a pas d'éléments : ") + champs.value(2)
+                                  : erreur);
+    const QModelIndex cible = elementVue(*v, champs.value(3));
+    if (!cible.isValid())
+        return Reponse::echec(QStringLiteral("élément introuvable : ") + champs.value(3));
+    cliquerElement(v, cible, QItemSelectionModel::ClearAndSelect);
+    plusTard(v, [v, c = QPersistentModelIndex(cible)] {
+        if (c.isValid())
+            emit v->doubleClicked(c);
+    });
     return {};
 }
 
@@ -477,21 +518,12 @@ Reponse TPilote::selectionner(const QStringList& champs) {
             return Reponse::echec(introuvable);
         plusTard(o, [=] { o->setCurrentIndex(i); });
     } else if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
-        QList<QStringList> lignes;
-        QList<QModelIndex> index;
-        lignesVue(*v, v->rootIndex(), 0, lignes, &index);
-        QStringList textes;
-        for (const QStringList& l : std::as_const(lignes))
-            textes << l.value(3);
-        const int i = indiceDe(textes, demande);
-        if (i < 0)
+        const QModelIndex cible = elementVue(*v, demande);
+        if (!cible.isValid())
             return Reponse::echec(introuvable);
-        const QPersistentModelIndex cible = index[i];
-        plusTard(v, [=] {
-            if (cible.isValid())
-                v->selectionModel()->setCurrentIndex(cible, QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-        });
+        // A click on the row; "ajouter" is a Ctrl+click that adds it to the others.
+        const bool ajouter = champs.value(4) == QLatin1String("ajouter");
+        cliquerElement(v, cible, ajouter ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect);
     } else {
         return Reponse::echec(QStringLiteral("ce contrôle n'a pas d'éléments : ") + champs.value(2));
     }

@@ -46,6 +46,11 @@ public:
             i->setCheckState(Qt::Unchecked);
         }
         liste->item(1)->setCheckState(Qt::Checked);
+        liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        QObject::connect(liste, &QListWidget::itemClicked,
+                         [this](QListWidgetItem* i) { lignesCliquees << i->text(); });
+        QObject::connect(liste, &QListWidget::itemDoubleClicked,
+                         [this](QListWidgetItem* i) { lignesDoubleCliquees << i->text(); });
         ajouter(texte = new QTextEdit, "RichEdit_Message");
         ajouter(onglets = new QTabWidget, "PageControl");
         onglets->addTab(new QWidget, "&Reçus");
@@ -67,6 +72,7 @@ public:
     int clics = 0;
     int envois = 0;
     QString edite;
+    QStringList lignesCliquees, lignesDoubleCliquees;
 };
 
 struct PiloteTest : ::testing::Test {
@@ -176,6 +182,20 @@ TEST_F(PiloteTest, ControlsAreReadTypedClickedAndSelectedByName) {
               (QStringList{"0\t0\t0\tAnne", "1\t1\t0\tLuc\\tTab", "ok"}));
     EXPECT_EQ(demander("lire\tForm_Pilotee\tPageControl"), (QStringList{"Envoi multiple", "ok"}));
     EXPECT_TRUE(demander("selectionner\tForm_Pilotee\tComboBox_Choix\tquatre").value(0).startsWith("erreur"));
+
+    // Rows are clicked as the mouse clicks them: alone, added with Ctrl, or double-clicked.
+    demander("selectionner\tForm_Pilotee\tListView_Noms\tAnne\tajouter");
+    laisserAgir();
+    EXPECT_EQ(demander("lire\tForm_Pilotee\tListView_Noms"),
+              (QStringList{"0\t1\t0\tAnne", "1\t1\t0\tLuc\\tTab", "ok"}));
+    demander("double-clic\tForm_Pilotee\tListView_Noms\t1");
+    laisserAgir();
+    EXPECT_EQ(demander("lire\tForm_Pilotee\tListView_Noms"),
+              (QStringList{"0\t0\t0\tAnne", "1\t1\t0\tLuc\\tTab", "ok"}));
+    EXPECT_EQ(f->lignesCliquees, (QStringList{"Luc\tTab", "Anne", "Luc\tTab"}));
+    EXPECT_EQ(f->lignesDoubleCliquees, QStringList{"Luc\tTab"});
+    EXPECT_TRUE(demander("double-clic\tForm_Pilotee\tListView_Noms\t7").value(0).startsWith("erreur"));
+    EXPECT_TRUE(demander("double-clic\tForm_Pilotee\tEdit_Nom\t0").value(0).startsWith("erreur"));
 
     // Keys go through the shortcuts first, as typed keys do.
     demander("selectionner\tForm_Pilotee\tPageControl\t0");
