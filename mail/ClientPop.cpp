@@ -278,6 +278,7 @@ void TSessionPop::echouer(const QString& message) {
     if (m_echoue)
         return;
     m_echoue = true;
+    m_echecAuRevoir = m_etape == Etape::Quitte && m_file.size() == 1;
     m_minuterie.stop();
     m_file.clear();
     m_envoyes = 0;

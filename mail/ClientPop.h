@@ -54,6 +54,8 @@ public:
 
     // The session ran encrypted (it stays so after its end).
     bool chiffree() const { return m_chiffree; }
+    // The failure came when every answer but the one to QUIT had been read.
+    bool echecAuRevoir() const { return m_echecAuRevoir; }
     bool pipeline() const { return m_pipeline; }
     const QList<QByteArray>& capacites() const { return m_capacites; }
 
@@ -104,6 +106,7 @@ private:
     TLecteurReponsesPop m_lecteur;
     // The commands in order; the first m_envoyes have gone and await their replies.
     std::deque<Envoi> m_file;
+    bool m_echecAuRevoir = false;
     qsizetype m_envoyes = 0;
     Etape m_etape = Etape::Fermee;
     QList<QByteArray> m_capacites;

@@ -121,6 +121,9 @@ void TMessagerie::lire(const EnteteMessage& entete, FinLecture fin) {
     planifier(
         [this, entete, fin](const ComptePop& compte) {
             auto* op = preparer(new TLecturePop(compte, entete, this));
+            // The message was read whole: it is shown, and the failed goodbye is only logged.
+            connect(op, &TLecturePop::deconnexionRatee, this,
+                    [this](const QString& m) { journal(QStringLiteral("POP.disconnect"), m); });
             connect(op, &TLecturePop::lu, this, [this, op, fin](const QByteArray& brut) {
                 terminer(op);
                 // A large mail is decoded away from the user interface's thread.

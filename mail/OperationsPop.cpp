@@ -34,7 +34,16 @@ TOperationPop::TOperationPop(ComptePop compte, QObject* parent)
 
 void TOperationPop::lancer() {
     connect(&m_session, &TSessionPop::ouverte, this, [this] { ouverte(); });
-    connect(&m_session, &TSessionPop::echec, this, [this](const QString& m) { echouer(m); });
+    connect(&m_session, &TSessionPop::echec, this, [this](const QString& m) {
+        // Everything was read and only the goodbye failed: a check or a read still stands.
+        if (!m_fini && m_session.echecAuRevoir() && resultatAvantQuit()) {
+            m_fini = true;
+            emit deconnexionRatee(m);
+            conclure();
+            return;
+        }
+        echouer(m);
+    });
     connect(&m_session, &TSessionPop::terminee, this, [this] {
         if (m_fini)
             return;

@@ -38,8 +38,13 @@ public:
 
 signals:
     void echec(const QString& message);
+    // The result came whole but QUIT failed; the result follows.
+    void deconnexionRatee(const QString& message);
 
 protected:
+    // Whether the result is whole before QUIT is answered (not so for deletions, which only
+    // QUIT makes final).
+    virtual bool resultatAvantQuit() const { return true; }
     virtual void ouverte() = 0;
     // The session is over (QUIT answered): the operation says its result.
     virtual void conclure() = 0;
@@ -104,6 +109,7 @@ signals:
 private:
     void ouverte() override;
     void conclure() override { emit supprimes(m_supprimes); }
+    bool resultatAvantQuit() const override { return false; }
     void supprimer(const QList<std::pair<qint64, EnteteMessage>>& cibles);
 
     QList<EnteteMessage> m_choisis;

@@ -26,6 +26,8 @@ public:
                 while (c->canReadLine()) {
                     const QByteArray l = c->readLine().trimmed();
                     recues << l;
+                    if (l == "QUIT" && muetAuQuit)
+                        return;
                     c->write(repondre(l));
                     if (l == "QUIT")
                         c->disconnectFromHost();
@@ -40,6 +42,7 @@ public:
     QSet<int> marques;
     bool avecUidl = true;
     bool refuserDele = false;
+    bool muetAuQuit = false; // QUIT is never answered
 
 private:
     QByteArray repondre(const QByteArray& l) {
@@ -223,4 +226,30 @@ TEST_F(OperationsTest, ReadingFindsTheMessageByItsIdOrSaysItHasGone) {
     parti.lancer();
     ASSERT_TRUE(testsupport::tourner([&] { return !echec.isEmpty(); }, 5000));
     EXPECT_EQ(echec, "Ce message n'est plus sur le serveur.");
+}
+
+TEST_F(OperationsTest, AGoodbyeThatFailsKeepsAReadMessageButNotADeletion) {
+    Boite b({mail("a", "Subject: premier", 40), mail("b", "Subject: second", 40)});
+    b.muetAuQuit = true;
+    TLecturePop l(compte(b), ligne(1, "a"));
+    l.session().definirDelais(5000, 200);
+    std::optional<QByteArray> brut;
+    QString auRevoir;
+    QObject::connect(&l, &TLecturePop::lu, [&](const QByteArray& t) { brut = t; });
+    QObject::connect(&l, &TLecturePop::deconnexionRatee, [&](const QString& m) { auRevoir = m; });
+    l.lancer();
+    ASSERT_TRUE(testsupport::tourner([&] { return brut.has_value(); }, 5000));
+    EXPECT_TRUE(brut->startsWith("Subject: premier"));
+    EXPECT_FALSE(auRevoir.isEmpty());
+
+    // Only QUIT makes a deletion final: without its answer nothing is said to be deleted.
+    TSuppressionPop s(compte(b), {ligne(2, "b")});
+    s.session().definirDelais(5000, 200);
+    QString echec;
+    bool supprimes = false;
+    QObject::connect(&s, &TSuppressionPop::echec, [&](const QString& m) { echec = m; });
+    QObject::connect(&s, &TSuppressionPop::supprimes, [&] { supprimes = true; });
+    s.lancer();
+    ASSERT_TRUE(testsupport::tourner([&] { return !echec.isEmpty() || supprimes; }, 5000));
+    EXPECT_FALSE(supprimes);
 }
