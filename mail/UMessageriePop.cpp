@@ -186,8 +186,12 @@ void TForm_MessageriePop::VerifierBoite(std::function<void(qint64)> fin) {
         if (nombre) {
             m_entetes = entetes;
             m_liste->clear();
+            // All rows in one insertion: a thousand single ones would each lay the view out.
+            QList<QTreeWidgetItem*> lignes;
+            lignes.reserve(entetes.size());
             for (const EnteteMessage& e : entetes)
-                m_liste->addTopLevelItem(new QTreeWidgetItem({e.expediteur, e.sujet, e.taille, e.date}));
+                lignes << new QTreeWidgetItem({e.expediteur, e.sujet, e.taille, e.date});
+            m_liste->addTopLevelItems(lignes);
         }
         SansInterruption([this] { reglerMinuterie(isVisible()); });
         if (fin)

@@ -451,6 +451,14 @@ class Host:
                 "unshare", "--uts", "--",
                 "sh", "-c", 'hostname "$0" && exec "$@"', self.name, program, *args]
 
+    def trust(self, authority_pem):
+        """Makes authority_pem one of this host's system certificate authorities: `ip netns exec`
+        shows /etc/netns/<ns>/ssl as the namespace's /etc/ssl, where TLS libraries look."""
+        folder = os.path.join("/etc/netns", self.ns, "ssl", "certs")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(authority_pem, os.path.join(folder, "autorite-essais.pem"))
+        subprocess.run(["openssl", "rehash", folder], check=True, capture_output=True)
+
     def set(self, value_name, kind, value, key=KEY_INITIAL):
         """Writes one setting into this host's registry store through BavardinReg."""
         reg = os.path.join(self.lan.bindir, "BavardinReg")
@@ -683,6 +691,60 @@ def _stop_all(processes, timeout):
             p.wait()
 
 
+# --- servers --------------------------------------------------------------------------------
+
+
+class Server:
+    """A machine of the test LAN that runs the tests' own servers, never Bavardin."""
+
+    def __init__(self, lan, name, ns, address, folder):
+        self.lan = lan
+        self.name = name
+        self.ns = ns
+        self.address = address
+        self.folder = folder
+
+    def start(self, *command):
+        """Runs a server program in this machine's namespace; it ends with the LAN."""
+        self.lan.check_namespace(self.ns)
+        log = open(os.path.join(self.folder, "sortie.log"), "ab")
+        try:
+            # Under its own hostname, which the hosts file knows: a server that looks itself
+            # up must not wait for a name server that the test LAN does not have.
+            p = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", "ip", "netns", "exec", self.ns,
+                                  "unshare", "--uts", "--", "sh", "-c", 'hostname "$0" && exec "$@"', self.name,
+                                  *command],
+                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                 start_new_session=True, cwd=self.folder)
+        finally:
+            log.close()
+        self.lan.processes.append(p)
+        return p
+
+    def listen(self, port):
+        """A TCP socket listening on this machine that never accepts: clients connect (the
+        system completes the handshake) and then hear nothing."""
+        def make():
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("0.0.0.0", port))
+            s.listen(16)
+            return s
+        s = _socket_in_namespace(self.ns, make)
+        self.lan.sockets.append(s)
+        return s
+
+    def accepts(self, port):
+        """Whether a connection to port on this machine succeeds now."""
+        def make():
+            return socket.create_connection((self.address, port), timeout=0.5)
+        try:
+            _socket_in_namespace(self.ns, make).close()
+            return True
+        except OSError:
+            return False
+
+
 # --- the LAN ----------------------------------------------------------------------------------
 
 _live = set()
@@ -701,6 +763,8 @@ class Lan:
                 raise FileNotFoundError(os.path.join(self.bindir, f))
         self.prefix = f"bvl{os.getpid()}x{next(_counter)}-"
         self.hosts = []
+        self.servers = []
+        self.sockets = []
         self.processes = []
         self.peers = []
         self._namespaces = []
@@ -781,6 +845,19 @@ class Lan:
             host.set(value_name, kind, value)
         return host
 
+    def add_server(self, name):
+        """A machine on the bridge for the tests' own servers, named in every hosts file."""
+        index = len(self.servers) + 1
+        ns = self._namespace(f"s{index}")
+        address = SUBNET + str(210 + index)
+        self._attach(ns, address)
+        folder = os.path.join(self.root, f"s{index}")
+        os.makedirs(folder)
+        server = Server(self, name, ns, address, folder)
+        self.servers.append(server)
+        self._write_hosts_files()
+        return server
+
     def add_bare_namespace(self, label="nu"):
         """A namespace with no interface up at all (not even lo), for runs without network;
         returned as a host that has nothing else."""
@@ -795,9 +872,9 @@ class Lan:
         _made_etc_netns = _made_etc_netns or not os.path.isdir("/etc/netns")
         # Written in place, so that processes already running (which see a bind mount of the
         # file) read the new names too.
-        lines = ["127.0.0.1\tlocalhost"] + [f"{h.address}\t{h.name}" for h in self.hosts]
+        lines = ["127.0.0.1\tlocalhost"] + [f"{h.address}\t{h.name}" for h in self.hosts + self.servers]
         text = "\n".join(lines + [f"{PEER_ADDRESS}\tpair", ""])
-        for ns in [h.ns for h in self.hosts] + [self.peer_ns]:
+        for ns in [h.ns for h in self.hosts + self.servers] + [self.peer_ns]:
             folder = os.path.join("/etc/netns", ns)
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "hosts"), "w") as f:
@@ -816,6 +893,8 @@ class Lan:
         with _signals_held():
             for p in self.peers:
                 p.close()
+            for s in self.sockets:
+                s.close()
             _stop_all(self.processes, 10.0)
             for h in self.hosts:
                 if h._log:
