@@ -1,0 +1,82 @@
+// The scheduler with a full list: CalculerIntervalle sorts and looks for the next event at every
+// arming; a save writes nineteen lists; a load reads them back.
+#include "core/Ucontexte.h"
+#include "scheduler/Planificateur.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+namespace {
+
+class Horloge final : public IHorloge {
+public:
+    qint64 maintenant() const override { return 1718006400000; } // 10 June 2024, 10:00 in Paris
+};
+
+class SansActions final : public IActionsEvenement {
+public:
+    void LancerTraitementRendezVous(const TEnregistrementEvenement&) override {}
+    void LancerTraitementLancerTache(const TEnregistrementEvenement&) override {}
+    void LancerTraitementCourrier(const TEnregistrementEvenement&) override {}
+    void LancerTraitementEteindreMachine(quint8) override {}
+    void TypeInconnu(const TEnregistrementEvenement&) override {}
+    void AlerteSuivante() override {}
+    void Erreur(const QString&) override {}
+};
+
+class SansStockage final : public IStockageEvenements {
+public:
+    int charger(TListeEvenements&) override { return 0; }
+    void sauver(const TListeEvenements&, const TListeEvenements&) override {}
+};
+
+// Events spread over a year, in a shuffled order, all but the last inactive so the search walks.
+void remplir(TListeEvenements& liste) {
+    for (int i = 0; i < kMaxEvenements; ++i) {
+        auto e = std::make_unique<TEnregistrementEvenement>();
+        e->Nom = QStringLiteral("Évènement %1").arg(i);
+        e->DateEvenement = 45453.0 + (i * 7919 % kMaxEvenements) * 0.365;
+        e->Actif = i == kMaxEvenements - 1;
+        e->Frequence = 5;
+        e->Prevenir = 3;
+        liste.push_back(std::move(e));
+    }
+}
+
+void CalculerIntervalle(benchmark::State& state) {
+    Horloge horloge;
+    SansActions actions;
+    SansStockage stockage;
+    TPlanificateur p(horloge, actions, stockage);
+    remplir(p.ListeEvenements());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.CalculerIntervalle());
+}
+BENCHMARK(CalculerIntervalle)->Unit(benchmark::kMicrosecond);
+
+void SauverEtCharger(benchmark::State& state) {
+    QTemporaryDir dir;
+    TContexte ctx(QStringLiteral("Bavardin"), dir.filePath(QStringLiteral("registre.sqlite")));
+    TListeEvenements liste;
+    remplir(liste);
+    for (auto _ : state) {
+        SauverEvenements(ctx, liste, {});
+        TListeEvenements lus;
+        ChargerEvenements(ctx, lus);
+        benchmark::DoNotOptimize(lus.size());
+    }
+}
+BENCHMARK(SauverEtCharger)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
