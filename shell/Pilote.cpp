@@ -55,6 +55,21 @@ QString echapper(QString s) {
     return s;
 }
 
+// The other way: a request's field may carry a TAB or a line end written so.
+QString desechapper(const QString& s) {
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\' || i + 1 == s.size()) {
+            r += s[i];
+            continue;
+        }
+        const QChar c = s[++i];
+        r += c == u't' ? QChar(u'\t') : c == u'r' ? QChar(u'\r') : c == u'n' ? QChar(u'\n') : c;
+    }
+    return r;
+}
+
 QString sansEsperluette(QString s) {
     for (qsizetype i = 0; i < s.size(); ++i)
         if (s[i] == u'&')
@@ -201,7 +216,9 @@ bool TPilote::eventFilter(QObject* objet, QEvent* e) {
 }
 
 QByteArray TPilote::repondre(const QByteArray& ligne) {
-    const QStringList champs = QString::fromUtf8(ligne).split(u'\t');
+    QStringList champs = QString::fromUtf8(ligne).split(u'\t');
+    for (QString& c : champs)
+        c = desechapper(c);
     const Reponse r = executer(champs);
     QByteArray sortie;
     for (const QStringList& l : r.lignes) {
@@ -372,10 +389,13 @@ Reponse TPilote::doubleClic(const QStringList& champs) {
 }
 
 QWidget* TPilote::fenetre(const QString& nom) const {
+    // "Form_PostIt/Courses" names one of several windows of a kind by its accessible name.
+    const qsizetype barre = nom.indexOf(u'/');
+    const QString objet = barre < 0 ? nom : nom.left(barre);
     QWidget* cachee = nullptr;
     QWidget* montree = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == nom)
+        if (w->objectName() == objet && (barre < 0 || w->accessibleName() == nom.mid(barre + 1)))
             (w->isVisible() ? montree : cachee) = w;
     return montree ? montree : cachee;
 }

@@ -2,7 +2,8 @@
 // notifications, the windows shown) and, only when the program was started with
 // BAVARDIN_PILOTE=1, acts as a person would (menu items, clicks, typing, keys, answering boxes).
 // A request is one line of UTF-8 with TAB-separated fields; the answer is zero or more lines,
-// then "ok" or "erreur<TAB>text". Acting requests are checked at once, run from the event loop,
+// then "ok" or "erreur<TAB>text". In both, a field writes backslash, TAB, CR and LF as \\, \t,
+// \r and \n. Acting requests are checked at once, run from the event loop,
 // and answered before they run.
 #pragma once
 

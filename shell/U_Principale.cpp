@@ -1,5 +1,11 @@
 #include "shell/U_Principale.h"
 
+#include "accessories/Lanceur.h"
+#include "accessories/PostIts.h"
+#include "accessories/UApropos.h"
+#include "accessories/UCalendrier.h"
+#include "accessories/UHorloge.h"
+#include "accessories/UPostIt.h"
 #include "core/Reglages.h"
 #include "core/ULangage.h"
 #include "core/ULangageDefaut.h"
@@ -90,11 +96,11 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_ModeRepondeur", "Mode répondeur", "PopupMenu_AProposde", &P::BasculerRepondeur, false,
          true},
         {"_N3", nullptr, "PopupMenu_AProposde", nullptr},
-        {"Calendrier1", "Calendrier...", "PopupMenu_AProposde", nullptr},
-        {"Horloge1", "Horloge...", "PopupMenu_AProposde", nullptr},
+        {"Calendrier1", "Calendrier...", "PopupMenu_AProposde", &P::OuvrirCalendrier},
+        {"Horloge1", "Horloge...", "PopupMenu_AProposde", &P::OuvrirHorloge},
         {"N1", nullptr, "PopupMenu_AProposde", nullptr},
         {"PopupMenu_JeuxOthello", "Othellbavardin...", "PopupMenu_AProposde", &P::OuvrirOthello},
-        {"_PopupMenu_Apropos", "A Propos de...", "PopupMenu_AProposde", nullptr},
+        {"_PopupMenu_Apropos", "A Propos de...", "PopupMenu_AProposde", &P::OuvrirApropos},
         {"_PopupMenu_Administrateur", "Administrateur système", nullptr, nullptr, true},
         {"Envoyerunmessageanonyme1", "Envoyer un message anonyme", "_PopupMenu_Administrateur",
          &P::MessageAnonyme},
@@ -157,6 +163,15 @@ TForm_Principale::~TForm_Principale() {
     // The forum speaks through the messaging window's presence: it goes first.
     delete m_forum.data();
     delete m_preferences.data();
+    // Deleted, not closed: the clock stores its place only when the user closes it, and the
+    // about box waits a moment for its examination.
+    delete m_horloge.data();
+    delete m_calendrier.data();
+    delete m_aide.data();
+    // Post-its still open (a quit by network order) save their text and place now, while the
+    // settings store is still there.
+    const QList<TForm_PostIt*> restants = ListePostIt;
+    qDeleteAll(restants);
 }
 
 void TForm_Principale::captionsComposees() {
@@ -249,6 +264,9 @@ void TForm_Principale::construireMenu() {
     // The accounts go above the e-mail submenu's fixed items.
     if (auto* courrier = findChild<QMenu*>(QStringLiteral("PopupMenu_Courrier")))
         m_comptes = std::make_unique<TSectionMenu>(*courrier, courrier->actions().value(0));
+    // The post-its go above their submenu's fixed items.
+    if (auto* postIt = findChild<QMenu*>(QStringLiteral("PopupMenu_postIt")))
+        m_postIts = std::make_unique<TSectionMenu>(*postIt, postIt->actions().value(0));
     // The people section sits above the first fixed item.
     m_connectes = std::make_unique<TSectionMenu>(*m_menu, m_menu->actions().value(0));
     connect(m_menu, &QMenu::aboutToShow, this, &TForm_Principale::AvantMenu);
@@ -325,6 +343,7 @@ void TForm_Principale::verifierCompte(qsizetype i, qint64 total, qsizetype coura
 }
 
 void TForm_Principale::AvantMenu() {
+    SansInterruption([this] { construireMenuPostIt(); });
     SansInterruption([this] { construireMenuCourrier(); });
     // The people section follows the table only when the menu opens after a change.
     if (ConnectesModifies && m_chat && !m_chat->fermetureEnCours()) {
@@ -370,6 +389,32 @@ void TForm_Principale::BasculerRepondeur() {
     ChangerIcone(actif ? 15 : 9);
     if (m_chat)
         m_chat->DiffuserOrdre(actif ? QStringLiteral("REPONDEUR") : QStringLiteral("CONNEXION"));
+}
+
+void TForm_Principale::OuvrirHorloge() {
+    if (ouverte(FenetreUnique::Horloge) || m_arret)
+        return;
+    if (!m_lanceur)
+        m_lanceur = std::make_unique<TLanceurProgrammes>();
+    marquerOuverte(FenetreUnique::Horloge, true);
+    m_horloge = new TForm_Horloge(*this, *m_lanceur);
+    m_horloge->show();
+}
+
+void TForm_Principale::OuvrirCalendrier() {
+    if (ouverte(FenetreUnique::Calendrier) || m_arret)
+        return;
+    marquerOuverte(FenetreUnique::Calendrier, true);
+    m_calendrier = new TForm_Calendrier(*this);
+    m_calendrier->show();
+}
+
+void TForm_Principale::OuvrirApropos() {
+    if (ouverte(FenetreUnique::Apropos) || m_arret)
+        return;
+    marquerOuverte(FenetreUnique::Apropos, true);
+    m_aide = new TForm_aide(*this);
+    m_aide->show();
 }
 
 void TForm_Principale::OuvrirOthello() {
@@ -425,6 +470,13 @@ void TForm_Principale::FinDemarrage() {
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) { ActivationTray(r); });
     m_zone->interroger();
+    // 5. The clock, when asked for at start.
+    SansInterruption([this] {
+        if (reglages::HorlogeVisibleAuLancement.lire())
+            OuvrirHorloge();
+    });
+    // 6. The post-its that were open at the last quit.
+    OuvrirPostItActifs();
     // 7. First start.
     SansInterruption([this] {
         if (reglages::PremierDemarrage.lire().isEmpty())
@@ -486,16 +538,69 @@ void TForm_Principale::ArreterServices(bool conserverMessages) {
 
 void TForm_Principale::SauverPostItActifs() {
     QStringList titres;
-    for (QWidget* p : std::as_const(ListePostIt))
-        titres << p->windowTitle();
+    for (const TForm_PostIt* p : std::as_const(ListePostIt))
+        titres << p->nom();
     reglages::PostItActifs.ecrire(titres);
 }
 
 void TForm_Principale::FermerTousPostIt() {
-    for (QWidget* p : std::as_const(ListePostIt))
+    const QList<TForm_PostIt*> ouverts = ListePostIt;
+    for (TForm_PostIt* p : ouverts)
         p->close();
     QCoreApplication::processEvents();
+    // Closed windows are gone by now; whatever is left would not be reachable any more.
+    const QList<TForm_PostIt*> restants = ListePostIt;
+    qDeleteAll(restants);
     ListePostIt.clear();
+}
+
+TForm_PostIt* TForm_Principale::OuvrirPostIt(const QString& nom, bool devant) {
+    auto* p = new TForm_PostIt(nom);
+    connect(p, &QObject::destroyed, this, [this, p] { ListePostIt.removeAll(p); });
+    if (devant)
+        ListePostIt.prepend(p);
+    else
+        ListePostIt.append(p);
+    p->show();
+    return p;
+}
+
+void TForm_Principale::OuvrirPostItActifs() {
+    if (m_arret)
+        return;
+    QStringList noms;
+    SansInterruption([&] { noms = PostItsAOuvrir(); });
+    for (const QString& nom : std::as_const(noms)) {
+        // One window per name: a post-it opened from the menu meanwhile is not doubled.
+        const bool dejaOuvert = std::any_of(ListePostIt.begin(), ListePostIt.end(),
+                                            [&](const TForm_PostIt* p) { return p->nom() == nom; });
+        if (!dejaOuvert)
+            OuvrirPostIt(nom, true);
+    }
+}
+
+void TForm_Principale::construireMenuPostIt() {
+    m_postIts->vider();
+    QStringList ouverts;
+    for (const TForm_PostIt* p : std::as_const(ListePostIt))
+        ouverts << p->nom();
+    for (const EntreeMenuPostIt& e : MenuPostIts(reglages::PostItListe.lire(), ouverts)) {
+        QString sansMarque = e.nom;
+        if (const qsizetype i = sansMarque.indexOf(u'&'); i >= 0)
+            sansMarque.remove(i, 1);
+        QPointer<TForm_PostIt> fenetre = e.ouvert >= 0 ? ListePostIt.value(e.ouvert) : nullptr;
+        QAction* a = m_postIts->ajouter(e.nom, {}, -1, [this, fenetre, sansMarque] {
+            if (m_arret)
+                return;
+            if (fenetre)
+                fenetre->close();
+            else
+                OuvrirPostIt(sansMarque);
+        });
+        a->setCheckable(true);
+        a->setChecked(e.ouvert >= 0);
+        a->setData(e.ouvert);
+    }
 }
 
 bool TForm_Principale::arreterEnOrdre() {
@@ -533,6 +638,9 @@ bool TForm_Principale::event(QEvent* e) {
     for (const auto& [message, fenetre] : kFins)
         if (type == message) {
             marquerOuverte(fenetre, false);
+            // The preferences may have changed which post-its are active.
+            if (message == WM_FIN_PREFERENCES)
+                OuvrirPostItActifs();
             return true;
         }
     switch (type) {

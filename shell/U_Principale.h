@@ -25,7 +25,9 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class TMenuBarre;
+class ILanceurProgrammes;
 class TForm_chat;
+class TForm_PostIt;
 struct ReseauChat;
 class TSectionMenu;
 class TZoneNotification;
@@ -108,6 +110,10 @@ public:
     void PanneauConfiguration() { OuvrirPreferences(TForm_Preferences::Divers); }
     void NouveauCompte() { OuvrirPreferences(TForm_Preferences::Pop); }
     void NouveauPostIt() { OuvrirPreferences(TForm_Preferences::PostIt); }
+    // "Horloge...", "Calendrier...", "A Propos de...": one window of each at a time.
+    void OuvrirHorloge();
+    void OuvrirCalendrier();
+    void OuvrirApropos();
     // The periodic mail check as the preferences left it.
     const QTimer& minuterieCourrier() const { return *m_minuterieCourrier; }
     TForm_MessageriePop* messageriePop() const { return m_messageriePop.get(); }
@@ -124,7 +130,12 @@ public:
     // has no double-click) does.
     void ActivationTray(int raison);
 
-    QList<QWidget*> ListePostIt;
+    // The open post-its; each leaves the list when it is destroyed.
+    QList<TForm_PostIt*> ListePostIt;
+    // A post-it window of that name, shown, at the end of the list or at its front.
+    TForm_PostIt* OuvrirPostIt(const QString& nom, bool devant = false);
+    // The active post-its that are not open yet (at start and after the preferences close).
+    void OuvrirPostItActifs();
     bool ConnectesModifies = false;
 
     bool ouverte(FenetreUnique f) const { return m_ouvertes[static_cast<int>(f)]; }
@@ -188,6 +199,7 @@ private:
     // The orderly stop shared by "Quitter" and the end of the logon; false when one already ran.
     bool arreterEnOrdre();
     void SauverPostItActifs();
+    void construireMenuPostIt();
     void FermerTousPostIt();
 
     QSystemTrayIcon* m_tray = nullptr;
@@ -205,10 +217,13 @@ private:
     // Deletes itself when closed; the main window deletes what is left at its own end.
     QPointer<TForm_Forum> m_forum;
     QPointer<TForm_Preferences> m_preferences;
+    QPointer<QWidget> m_horloge, m_calendrier, m_aide;
+    std::unique_ptr<ILanceurProgrammes> m_lanceur;
     // Before the mailbox window: its timer is the mail check's pace.
     std::unique_ptr<TForm_MessageriePop> m_messageriePop;
     QTimer* m_minuterieCourrier = nullptr;
     std::unique_ptr<TSectionMenu> m_comptes;
+    std::unique_ptr<TSectionMenu> m_postIts;
     QAction* m_nouveauPostIt = nullptr;
     bool m_ouvertes[6] = {};
     bool m_arret = false;

@@ -58,6 +58,11 @@ class DriverError(RuntimeError):
 _UNESCAPES = {"\\\\": "\\", "\\t": "\t", "\\r": "\r", "\\n": "\n"}
 
 
+def escape(field):
+    """A request's field as the driver reads it: backslash, TAB, CR and LF written as escapes."""
+    return field.replace("\\", "\\\\").replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n")
+
+
 def unescape(field):
     """Fields come with backslash, TAB, CR and LF written as \\\\ \\t \\r \\n."""
     return re.sub(r"\\[\\trn]", lambda m: _UNESCAPES[m.group(0)], field)
@@ -504,7 +509,7 @@ class Host:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
             s.settimeout(timeout)
             s.connect(self.socket_path)
-            s.sendall("\t".join(fields).encode("utf-8") + b"\n")
+            s.sendall("\t".join(escape(f) for f in fields).encode("utf-8") + b"\n")
             data = b""
             while True:
                 last = data[:-1].rsplit(b"\n", 1)[-1] if data.endswith(b"\n") else None

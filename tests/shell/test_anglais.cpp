@@ -41,6 +41,10 @@ TEST(Anglais, EveryCaptionHintAndTextOfTheProgramHasAnEnglishLine) {
     p.OuvrirForum();
     p.OuvrirOthello();
     p.OuvrirPreferences();
+    p.OuvrirPostIt(QStringLiteral("Essai"));
+    p.OuvrirHorloge();
+    p.OuvrirCalendrier();
+    p.OuvrirApropos();
     QCoreApplication::processEvents();
 
     const QString dump = testsupport::dossierMaison() + "/captions.txt";

@@ -199,7 +199,7 @@ TEST_F(PiloteTest, ControlsAreReadTypedClickedAndSelectedByName) {
 
     // Keys go through the shortcuts first, as typed keys do.
     demander("selectionner\tForm_Pilotee\tPageControl\t0");
-    demander("saisir\tForm_Pilotee\tRichEdit_Message\tBonjour\nà tous");
+    demander("saisir\tForm_Pilotee\tRichEdit_Message\tBonjour\\nà tous");
     demander("touche\tForm_Pilotee\tRichEdit_Message\tCtrl+Return");
     laisserAgir();
     EXPECT_EQ(f->envois, 1);
