@@ -430,6 +430,7 @@ class Host:
         self._log = None
         self.driver = True  # started with BAVARDIN_PILOTE=1: the driver may act
         self.path_prefix = []  # folders searched first for programs (a recording xdg-open)
+        self.extra_environment = {}  # a display of its own, for instance
 
     def environment(self):
         env = {
@@ -440,6 +441,7 @@ class Host:
             "XDG_RUNTIME_DIR": self.runtime,
             "QT_QPA_PLATFORM": "offscreen",
         }
+        env.update(self.extra_environment)
         if self.driver:
             env["BAVARDIN_PILOTE"] = "1"
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
@@ -472,6 +474,14 @@ class Host:
                               capture_output=True, timeout=30)
         if done.returncode != 0:
             raise RuntimeError(f"BavardinReg set {value_name} on {self.name}: {done.stderr.decode(errors='replace')}")
+
+    def spawn(self, program, *args, **popen):
+        """Another program on this machine (a display server, a window manager), under this
+        host's environment; it ends with the LAN."""
+        p = subprocess.Popen(self.command(program, *args), env=self.environment(), stdin=subprocess.DEVNULL,
+                             start_new_session=True, cwd=self.folder, **popen)
+        self.lan.processes.append(p)
+        return p
 
     def start(self):
         assert self.process is None or self.process.poll() is not None, "already running"
