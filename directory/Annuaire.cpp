@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -132,10 +133,41 @@ void Annuaire::ajouterFiche(FicheTelephone fiche) {
     m_fiches.append(std::move(fiche));
 }
 
-std::optional<QString> Annuaire::Charger() {
+void Annuaire::ChargerSansPublics() {
     m_fiches.clear();
     m_cles.clear();
     ChargerPrives();
+}
+
+Annuaire::LecturePublics Annuaire::lirePublics(const QString& fichier) {
+    LecturePublics l;
+    if (fichier.isEmpty() || !fichierExiste(fichier))
+        return l;
+    try {
+        l.fiches = fichesDe(FichierIni::analyser(lireFichierEntier(fichier)));
+    } catch (const EEntreeSortie& e) {
+        l.erreur = e.message();
+        l.fiches.clear();
+        return l;
+    }
+    const QCollator collateur(QLocale(QLocale::French, QLocale::France));
+    l.cles.reserve(size_t(l.fiches.size()));
+    for (const FicheTelephone& f : std::as_const(l.fiches))
+        l.cles.push_back(collateur.sortKey(f.Nom));
+    return l;
+}
+
+std::optional<QString> Annuaire::ajouterPublics(LecturePublics l) {
+    if (l.erreur)
+        return l.erreur;
+    m_fiches.append(std::move(l.fiches));
+    m_cles.insert(m_cles.end(), std::make_move_iterator(l.cles.begin()),
+                  std::make_move_iterator(l.cles.end()));
+    return std::nullopt;
+}
+
+std::optional<QString> Annuaire::Charger() {
+    ChargerSansPublics();
     const QString pub = m_contexte.LireChaineInitiale(reglages::FichierTelephonePublic.nom());
     if (m_contexte.LireBooleenInitial(reglages::UtiliserAnnuairePublic.nom()) && fichierExiste(pub)) {
         try {
@@ -238,36 +270,61 @@ bool Annuaire::Supprimer(qsizetype position) {
 }
 
 std::optional<QString> Annuaire::ImporterCSV(const QString& fichier) {
-    QList<FicheTelephone> importees;
+    LectureImport lecture = lireImport(fichier, fichierPublicEnUsage());
+    return appliquerImport(lecture);
+}
+
+QString Annuaire::fichierPublicEnUsage() const {
+    if (!m_contexte.LireBooleenInitial(reglages::UtiliserAnnuairePublic.nom()))
+        return {};
+    return m_contexte.LireChaineInitiale(reglages::FichierTelephonePublic.nom());
+}
+
+Annuaire::LectureImport Annuaire::lireImport(const QString& fichier, const QString& publique) {
+    LectureImport l;
     try {
-        importees = lireFichierCsv(fichier);
+        l.importees = lireFichierCsv(fichier);
     } catch (const EEntreeSortie& e) {
-        return e.message();
+        l.erreurCsv = e.message();
+        return l;
     }
-    // The public entries come from their file again; when it cannot be read now, those
-    // already shown stay rather than vanish.
-    QList<FicheTelephone> publiques;
-    std::optional<QString> erreur;
-    const QString pub = m_contexte.LireChaineInitiale(reglages::FichierTelephonePublic.nom());
-    if (m_contexte.LireBooleenInitial(reglages::UtiliserAnnuairePublic.nom()) && fichierExiste(pub)) {
-        try {
-            publiques = fichesDe(FichierIni::analyser(lireFichierEntier(pub)));
-        } catch (const EEntreeSortie& e) {
-            erreur = e.message();
-            for (const FicheTelephone& f : std::as_const(m_fiches))
-                if (f.origine == Origine::Public)
-                    publiques.append(f);
-        }
+    LecturePublics publiques = lirePublics(publique);
+    if (publiques.erreur) {
+        // When it cannot be read now, the public entries already shown stay rather than vanish.
+        l.erreurPublic = publiques.erreur;
+    } else {
+        l.publiques = std::move(publiques.fiches);
     }
-    m_fiches.clear();
-    m_cles.clear();
-    m_fiches.reserve(importees.size() + publiques.size());
-    m_cles.reserve(size_t(importees.size() + publiques.size()));
-    for (FicheTelephone& f : importees)
-        ajouterFiche(std::move(f));
-    for (FicheTelephone& f : publiques)
-        ajouterFiche(std::move(f));
-    return erreur;
+    // The sort keys too: on a large import they are most of the work. A collator of this thread.
+    const QCollator collateur(QLocale(QLocale::French, QLocale::France));
+    l.cles.reserve(size_t(l.importees.size()) + publiques.cles.size());
+    for (const FicheTelephone& f : std::as_const(l.importees))
+        l.cles.push_back(collateur.sortKey(f.Nom));
+    if (l.publiques)
+        l.cles.insert(l.cles.end(), std::make_move_iterator(publiques.cles.begin()),
+                      std::make_move_iterator(publiques.cles.end()));
+    return l;
+}
+
+std::optional<QString> Annuaire::appliquerImport(LectureImport& l) {
+    if (l.erreurCsv)
+        return l.erreurCsv;
+    QList<FicheTelephone> fiches = std::move(l.importees);
+    std::vector<QCollatorSortKey> cles = std::move(l.cles);
+    if (l.publiques) {
+        fiches.append(std::move(*l.publiques));
+    } else {
+        for (qsizetype i = 0; i < m_fiches.size(); ++i)
+            if (m_fiches[i].origine == Origine::Public) {
+                fiches.append(m_fiches[i]);
+                cles.push_back(m_cles[size_t(i)]);
+            }
+    }
+    // What was held goes back to the caller, who chooses where it is freed.
+    l.importees = std::exchange(m_fiches, std::move(fiches));
+    l.cles = std::exchange(m_cles, std::move(cles));
+    l.publiques.reset();
+    return l.erreurPublic;
 }
 
 QByteArray Annuaire::texteAnnuairePrive(const QList<FicheTelephone>& fiches) {

@@ -42,6 +42,8 @@ public:
     // held so far are dropped. A public file that exists but cannot be read is skipped and its
     // French message returned.
     std::optional<QString> Charger();
+    // The same without the public file: Charger's first half.
+    void ChargerSansPublics();
     // Appends the private entries of the store, all of them (no limit of 1001), each list read
     // in one query. Lists of unequal lengths read their missing items as empty.
     void ChargerPrives();
@@ -70,6 +72,38 @@ public:
     // The file is read and parsed whole first: when it cannot be read, nothing changes and the
     // French message is returned. Nothing is stored before SauverAnnuaire.
     std::optional<QString> ImporterCSV(const QString& fichier);
+
+    // The same import in two steps, so that a window can read a large file off its thread.
+    struct LectureImport {
+        QList<FicheTelephone> importees;
+        // Empty when no public file is in use; nullopt when it could not be read (the public
+        // entries held are then kept).
+        std::optional<QList<FicheTelephone>> publiques;
+        std::vector<QCollatorSortKey> cles; // sort keys of importees then publiques
+        std::optional<QString> erreurCsv;   // set: nothing is applied
+        std::optional<QString> erreurPublic;
+    };
+    // Reads files only (no setting, no member): safe on any thread.
+    static LectureImport lireImport(const QString& fichier, const QString& publique);
+    // Replaces the entries by what was read; the message of what failed. The entries held before
+    // are left in lecture, so that a window can free a large directory off its thread.
+    std::optional<QString> appliquerImport(LectureImport& lecture);
+
+    // The public file in use: empty when the setting is off. Reads settings, so user-interface
+    // thread.
+    QString fichierPublicEnUsage() const;
+
+    // The public entries of a file read apart (on another thread if need be), then appended, so
+    // that a window can read the store and the file at the same time. Charger does both in turn.
+    struct LecturePublics {
+        QList<FicheTelephone> fiches;
+        std::vector<QCollatorSortKey> cles;
+        std::optional<QString> erreur; // set: nothing is appended
+    };
+    // Reads the file only when it exists (as Charger does); safe on any thread.
+    static LecturePublics lirePublics(const QString& fichier);
+    // Appends what was read; the French message of what failed.
+    std::optional<QString> ajouterPublics(LecturePublics lecture);
 
     // What the window does when it closes: the private entries to the store (section
     // "Telephone", ten lists, one transaction), then to the private file, written whole and

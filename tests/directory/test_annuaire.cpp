@@ -41,11 +41,15 @@ QStringList noms(const Annuaire& a, const QList<qsizetype>& positions) {
     return l;
 }
 
-QStringList noms(const Annuaire& a) {
+QStringList noms(const QList<FicheTelephone>& fiches) {
     QStringList l;
-    for (const FicheTelephone& f : a.fiches())
+    for (const FicheTelephone& f : fiches)
         l << f.Nom + (f.origine == Origine::Public ? QStringLiteral("*") : QString());
     return l;
+}
+
+QStringList noms(const Annuaire& a) {
+    return noms(a.fiches());
 }
 
 // A session as the window has one: a store read from its file, closed at the end.
@@ -358,6 +362,37 @@ TEST_F(AnnuaireTest, CsvImportReplacesPrivateEntriesOrChangesNothing) {
     Annuaire b;
     b.ChargerPrives();
     EXPECT_EQ(noms(b), (QStringList{"Dupont", QStringLiteral("Étienne")}));
+}
+
+TEST_F(AnnuaireTest, ReadingApartGivesWhatTheOneStepLoadAndImportGive) {
+    Annuaire a;
+    a.Ajouter(fiche("Prive"));
+    ASSERT_EQ(a.SauverAnnuaire(), std::nullopt);
+
+    // The opening: the store, then the public file read apart (a missing one gives nothing).
+    Annuaire b;
+    b.ChargerSansPublics();
+    EXPECT_EQ(b.ajouterPublics(Annuaire::lirePublics(b.fichierPublicEnUsage())), std::nullopt);
+    Annuaire c;
+    c.Charger();
+    EXPECT_EQ(b.fiches(), c.fiches());
+    EXPECT_EQ(noms(b, b.FiltrerOnglet(Onglet::numero(27))), noms(c, c.FiltrerOnglet(Onglet::numero(27))));
+    EXPECT_EQ(Annuaire::lirePublics(dossier() + QStringLiteral("/absent")).fiches.size(), 0);
+    r::UtiliserAnnuairePublic.ecrire(false);
+    EXPECT_EQ(b.fichierPublicEnUsage(), QString());
+    r::UtiliserAnnuairePublic.ecrire(true);
+
+    // The import: what was held comes back to the caller; a bad file changes nothing.
+    const QString csv = dossier() + QStringLiteral("/import.csv");
+    testsupport::ecrireFichier(csv, "Jean;Zadig\r\nAnne;Alma");
+    Annuaire::LectureImport mauvaise = Annuaire::lireImport(csv + QStringLiteral("x"), publique);
+    EXPECT_TRUE(b.appliquerImport(mauvaise).has_value());
+    EXPECT_EQ(b.fiches(), c.fiches());
+    Annuaire::LectureImport lecture = Annuaire::lireImport(csv, b.fichierPublicEnUsage());
+    EXPECT_EQ(b.appliquerImport(lecture), std::nullopt);
+    EXPECT_EQ(noms(lecture.importees), noms(c));
+    EXPECT_EQ(noms(b, b.FiltrerOnglet(Onglet::numero(27))),
+              (QStringList{"Alma", QStringLiteral("Publicé"), "Zadig", "Zorro"}));
 }
 
 TEST_F(AnnuaireTest, APublicFileThatIsNoRegularFileIsSkipped) {
