@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -496,6 +497,8 @@ Reponse TPilote::lire(const QStringList& champs) {
         r.lignes = lignesTexte(p->toPlainText());
     else if (auto* o = qobject_cast<QTabWidget*>(c))
         r.lignes << QStringList{o->tabText(o->currentIndex())};
+    else if (auto* o = qobject_cast<QTabBar*>(c))
+        r.lignes << QStringList{o->tabText(o->currentIndex())};
     else if (auto* v = qobject_cast<QAbstractItemView*>(c))
         lignesVue(*v, v->rootIndex(), 0, r.lignes);
     else if (auto* g = qobject_cast<QGroupBox*>(c))
@@ -530,6 +533,14 @@ Reponse TPilote::selectionner(const QStringList& champs) {
             emit cb->textActivated(cb->itemText(i));
         });
     } else if (auto* o = qobject_cast<QTabWidget*>(c)) {
+        QStringList textes;
+        for (int i = 0; i < o->count(); ++i)
+            textes << sansEsperluette(o->tabText(i));
+        const int i = indiceDe(textes, sansEsperluette(demande));
+        if (i < 0 || !o->isTabEnabled(i))
+            return Reponse::echec(introuvable);
+        plusTard(o, [=] { o->setCurrentIndex(i); });
+    } else if (auto* o = qobject_cast<QTabBar*>(c)) {
         QStringList textes;
         for (int i = 0; i < o->count(); ++i)
             textes << sansEsperluette(o->tabText(i));

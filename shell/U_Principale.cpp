@@ -9,6 +9,7 @@
 #include "core/Reglages.h"
 #include "core/ULangage.h"
 #include "core/ULangageDefaut.h"
+#include "directory/UTelephone.h"
 #include "messaging/UChat.h"
 #include "messaging/UForum.h"
 #include "othello/UOthello.h"
@@ -69,7 +70,7 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_Courrier", "EMail", nullptr, nullptr, true},
         {"_N_Courrier", nullptr, "PopupMenu_Courrier", nullptr},
         {"_PopupMenu_NouveauCompte", "Nouveau compte de messagerie", "PopupMenu_Courrier", &P::NouveauCompte},
-        {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, nullptr},
+        {"PopupMenu_Telephone", "Téléphone : Saisir et lister", nullptr, &P::OuvrirTelephone},
         {"PopupMenu_postIt", "Post-It", nullptr, nullptr, true},
         {"_N_PostIt", nullptr, "PopupMenu_postIt", nullptr},
         {"_PopupMenu_NouveauPostIt", "Nouveau Post-It", "PopupMenu_postIt", &P::NouveauPostIt},
@@ -165,6 +166,7 @@ TForm_Principale::~TForm_Principale() {
     delete m_preferences.data();
     // Deleted, not closed: the clock stores its place only when the user closes it, and the
     // about box waits a moment for its examination.
+    delete m_telephone.data();
     delete m_horloge.data();
     delete m_calendrier.data();
     delete m_aide.data();
@@ -401,6 +403,14 @@ void TForm_Principale::OuvrirHorloge() {
     m_horloge->show();
 }
 
+void TForm_Principale::OuvrirTelephone() {
+    if (ouverte(FenetreUnique::Telephone) || m_arret)
+        return;
+    marquerOuverte(FenetreUnique::Telephone, true);
+    m_telephone = new TForm_Telephone(*this);
+    m_telephone->show();
+}
+
 void TForm_Principale::OuvrirCalendrier() {
     if (ouverte(FenetreUnique::Calendrier) || m_arret)
         return;
@@ -523,6 +533,9 @@ void TForm_Principale::ArreterServices(bool conserverMessages) {
     // find the stopped services harmless. The forum says goodbye before the machine leaves.
     if (m_forum)
         m_forum->close();
+    // The directory keeps the session's edits: it saves as it closes.
+    if (m_telephone)
+        SansInterruption([this] { m_telephone->FermerAnnuaire(); });
     SansInterruption([this] {
         if (m_chat)
             m_chat->DiffuserOrdre(QStringLiteral("DECONNEXION"));

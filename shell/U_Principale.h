@@ -28,6 +28,7 @@ class TMenuBarre;
 class ILanceurProgrammes;
 class TForm_chat;
 class TForm_PostIt;
+class TForm_Telephone;
 struct ReseauChat;
 class TSectionMenu;
 class TZoneNotification;
@@ -112,6 +113,8 @@ public:
     void NouveauPostIt() { OuvrirPreferences(TForm_Preferences::PostIt); }
     // "Horloge...", "Calendrier...", "A Propos de...": one window of each at a time.
     void OuvrirHorloge();
+    // "Téléphone : Saisir et lister".
+    void OuvrirTelephone();
     void OuvrirCalendrier();
     void OuvrirApropos();
     // The periodic mail check as the preferences left it.
@@ -218,6 +221,7 @@ private:
     QPointer<TForm_Forum> m_forum;
     QPointer<TForm_Preferences> m_preferences;
     QPointer<QWidget> m_horloge, m_calendrier, m_aide;
+    QPointer<TForm_Telephone> m_telephone;
     std::unique_ptr<ILanceurProgrammes> m_lanceur;
     // Before the mailbox window: its timer is the mail check's pace.
     std::unique_ptr<TForm_MessageriePop> m_messageriePop;

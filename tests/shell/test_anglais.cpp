@@ -45,6 +45,7 @@ TEST(Anglais, EveryCaptionHintAndTextOfTheProgramHasAnEnglishLine) {
     p.OuvrirHorloge();
     p.OuvrirCalendrier();
     p.OuvrirApropos();
+    p.OuvrirTelephone();
     QCoreApplication::processEvents();
 
     const QString dump = testsupport::dossierMaison() + "/captions.txt";

@@ -343,6 +343,7 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                      "PopupMenu_Forum",
                                      "PopupMenu_Courrier",
                                      "_PopupMenu_NouveauCompte",
+                                     "PopupMenu_Telephone",
                                      "PopupMenu_postIt",
                                      "_PopupMenu_NouveauPostIt",
                                      "PopupMenu_Configuration",
