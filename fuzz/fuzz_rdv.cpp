@@ -1,9 +1,12 @@
 // Hostile scheduler input: an ".rdv" import file, or the stored event lists. Reading must end in
 // events or a French message, never crash or hang; what was loaded must store and load back the
 // same; the due-time rules must hold on whatever was read. The first byte chooses: odd for the
-// stored lists (one line per item, the nineteen lists in turn), even for an import file.
+// stored lists (one line per item, the nineteen lists in turn), even for an import file. Every
+// input also goes, as stored text would, through the splitting of a program event's parameters
+// and the making of a mail event's message, which must never let a value start a header.
 #include "core/Ucontexte.h"
 #include "core/o_Fonctions.h"
+#include "scheduler/ActionsSysteme.h"
 #include "scheduler/Echeances.h"
 #include "scheduler/ImportRdv.h"
 #include "scheduler/Moments.h"
@@ -58,6 +61,31 @@ const char* const kCles[] = {"Nom",
                              "MajAPartirDuJourCourant",
                              "MajAPartirDeHeureCourante",
                              "JoursAExclure"};
+
+void verifierActions(const QByteArray& texte) {
+    const QString t = QString::fromUtf8(texte);
+    qsizetype caracteres = 0;
+    for (const QString& a : DecouperParametres(t))
+        caracteres += a.size();
+    if (caracteres > t.size())
+        std::abort();
+    const QByteArray m = MessageCourrier({t, t.left(255), t.left(255)});
+    const qsizetype fin = m.indexOf("\n\n");
+    if (fin < 0)
+        std::abort();
+    static const char* const kEntetes[] = {
+        "To: ", "Subject: ", "MIME-Version: ", "Content-Type: ", "Content-Transfer-Encoding: "};
+    int n = 0;
+    for (const QByteArray& ligne : m.left(fin).split('\n')) {
+        if (ligne.startsWith(' '))
+            continue; // the fold of an encoded subject
+        if (n >= 5 || !ligne.startsWith(kEntetes[n]))
+            std::abort();
+        ++n;
+    }
+    if (n != 5)
+        std::abort();
+}
 
 void verifierImport(const QByteArray& texte) {
     const TResultatImport r = ImporterRdv(texte, 2024, 50);
@@ -144,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         verifierStockage(texte, ctx);
     else
         verifierImport(texte);
+    verifierActions(texte);
     return 0;
 }
