@@ -1,5 +1,6 @@
 // The scheduler with a full list: CalculerIntervalle sorts and looks for the next event at every
-// arming; a save writes nineteen lists; a load reads them back.
+// arming; a save writes nineteen lists; a load reads them back and sorts them as the start does.
+// And the catch-up of a daily event ten years behind.
 #include "core/Ucontexte.h"
 #include "scheduler/Planificateur.h"
 
@@ -69,6 +70,50 @@ void SauverEtCharger(benchmark::State& state) {
     }
 }
 BENCHMARK(SauverEtCharger)->Unit(benchmark::kMillisecond);
+
+// What the start does: the 1,001 stored events read back and sorted by their alarm moment.
+void ChargerEtTrier(benchmark::State& state) {
+    QTemporaryDir dir;
+    TContexte ctx(QStringLiteral("Bavardin"), dir.filePath(QStringLiteral("registre.sqlite")));
+    TListeEvenements liste;
+    remplir(liste);
+    SauverEvenements(ctx, liste, {});
+    Horloge horloge;
+    SansActions actions;
+    TStockageContexte stockage(ctx);
+    for (auto _ : state) {
+        TPlanificateur p(horloge, actions, stockage);
+        p.ChargerEvenements();
+        p.TrierParMomentAlerte();
+        benchmark::DoNotOptimize(p.ListeEvenements().size());
+    }
+}
+BENCHMARK(ChargerEtTrier)->Unit(benchmark::kMillisecond);
+
+// A daily event last seen ten years ago, moved on day by day to today (3,653 steps).
+void Rattrapage10Ans(benchmark::State& state) {
+    Horloge horloge;
+    SansActions actions;
+    SansStockage stockage;
+    const double aujourdhui = 45453.41666666666; // 10 June 2024, 10:00
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPlanificateur p(horloge, actions, stockage);
+        auto e = std::make_unique<TEnregistrementEvenement>();
+        e->DateEvenement = aujourdhui - 3653 + 0.5;
+        e->Frequence = 2;
+        e->Actif = true;
+        TEnregistrementEvenement* r = p.AjouterEvenement(std::move(e));
+        state.ResumeTiming();
+        int pas = 0;
+        while (r->Actif && r->DateEvenement < aujourdhui) {
+            p.AvancerEvenement(r);
+            ++pas;
+        }
+        state.counters["pas"] = pas;
+    }
+}
+BENCHMARK(Rattrapage10Ans)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -135,16 +135,31 @@ qint32 TContexte::LireEntier(const QString& section, const QString& nom, qint32 
 }
 
 bool TContexte::LireListe(QStringList& liste, const QString& section, const QString& champ) {
-    CleOuverte c(m_registre);
-    if (!OuvrirSection(AvecSeparateur(section) + champ, false))
+    const std::optional<qint64> cle =
+        m_base->trouverCle(Racine::CurrentUser, chemin(AvecSeparateur(section) + champ));
+    if (!cle)
         return false;
+    // The key's values in one query: a list of a thousand items is read at start-up.
+    const QList<ValeurRegistre> valeurs = m_base->valeurs(*cle);
+    QHash<QString, qsizetype> parNom;
     for (int i = 0; i <= 1000; ++i) {
-        const auto v = m_registre.lire(QString::number(i));
-        if (!v)
+        const QString nom = QString::number(i);
+        qsizetype p = -1;
+        // The list write puts value i at position i; any other layout goes through the names.
+        if (i < valeurs.size() && valeurs[i].nom == nom) {
+            p = i;
+        } else {
+            if (parNom.isEmpty())
+                for (qsizetype k = 0; k < valeurs.size(); ++k)
+                    parNom.insert(valeurs[k].nom.toLower(), k);
+            p = parNom.value(nom, -1);
+        }
+        if (p < 0)
             break;
-        if (v->type != TypeValeur::Sz && v->type != TypeValeur::ExpandSz)
+        const ValeurRegistre& v = valeurs[p];
+        if (v.type != TypeValeur::Sz && v.type != TypeValeur::ExpandSz)
             throw ERegistre(QStringLiteral("Type de donnée incorrect pour \"%1\"").arg(i));
-        liste << cp1252::decode(v->donnees);
+        liste << cp1252::decode(v.donnees);
     }
     return true;
 }
