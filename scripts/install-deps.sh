@@ -13,7 +13,7 @@ paquets=(
   python3 iproute2 util-linux mount procps libcap2-bin shared-mime-info dbus-daemon unrtf
   fonts-dejavu-core xdg-utils desktop-file-utils
   dovecot-core dovecot-pop3d openssl ca-certificates
-  xvfb xauth picom openbox trayer x11-utils x11-apps
+  xvfb xauth picom openbox trayer x11-utils x11-apps python3-dbusmock
 )
 # Nothing to fetch when every package is there already (also works without a network).
 if dpkg-query -W -f='${Status}\n' "${paquets[@]}" 2>/dev/null | grep -c '^install ok installed$' |

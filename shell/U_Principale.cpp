@@ -14,6 +14,8 @@
 #include "messaging/UForum.h"
 #include "othello/UOthello.h"
 #include "preferences/LancementSession.h"
+#include "scheduler/ActionsSysteme.h"
+#include "scheduler/URendezVous.h"
 #include "shell/TypesFichiers.h"
 #include "shell/ZoneNotification.h"
 #include "shell/base/Boites.h"
@@ -26,6 +28,7 @@
 #include "shell/base/UUtils.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -74,7 +77,7 @@ std::span<const TForm_Principale::Commande> TForm_Principale::commandes() {
         {"PopupMenu_postIt", "Post-It", nullptr, nullptr, true},
         {"_N_PostIt", nullptr, "PopupMenu_postIt", nullptr},
         {"_PopupMenu_NouveauPostIt", "Nouveau Post-It", "PopupMenu_postIt", &P::NouveauPostIt},
-        {"PopupMenu_ProchaineEcheance", "Evènements", nullptr, nullptr},
+        {"PopupMenu_ProchaineEcheance", "Evènements", nullptr, &P::AfficherSaisie},
         {"_N9", nullptr, nullptr, nullptr},
         {"PopupMenu_Configuration", "Configuration", nullptr, nullptr, true},
         {"PopupMenu_Actualiserlesconnects", "Actualiser les connectés", "PopupMenu_Configuration",
@@ -346,6 +349,12 @@ void TForm_Principale::verifierCompte(qsizetype i, qint64 total, qsizetype coura
 
 void TForm_Principale::AvantMenu() {
     SansInterruption([this] { construireMenuPostIt(); });
+    // The events item counts down to the next one.
+    SansInterruption([this] {
+        if (QAction* a = findChild<QAction*>(QStringLiteral("PopupMenu_ProchaineEcheance"));
+            a && m_rendezVous)
+            a->setText(m_rendezVous->TexteProchaineEcheance());
+    });
     SansInterruption([this] { construireMenuCourrier(); });
     // The people section follows the table only when the menu opens after a change.
     if (ConnectesModifies && m_chat && !m_chat->fermetureEnCours()) {
@@ -377,6 +386,24 @@ void TForm_Principale::CreerFenetres(ReseauChat reseau) {
     });
     connect(m_chat.get(), &TForm_chat::menuConnectes, this, &TForm_Principale::afficherConnectes);
     connect(m_chat.get(), &TForm_chat::menuConnectesRetire, this, [this] { m_connectes->vider(); });
+    // The events window: it loads the events and arms its timer as it is made.
+    SansInterruption([this] {
+        m_alimentation = std::make_unique<TAlimentationLogind>();
+        m_reveil = new TReveilSysteme(QDBusConnection::systemBus(), this);
+        TServicesRendezVous services;
+        services.reveil = m_reveil;
+        m_rendezVous = std::make_unique<TForm_RendezVous>(*this, *m_alimentation, services);
+    });
+}
+
+void TForm_Principale::AfficherSaisie() {
+    if (m_rendezVous && !m_arret)
+        m_rendezVous->AfficherSaisie();
+}
+
+void TForm_Principale::AfficherPageRappel() {
+    if (m_rendezVous && !m_arret)
+        m_rendezVous->AfficherPageRappel();
 }
 
 void TForm_Principale::AnnoncerDemarrage() {
@@ -480,6 +507,11 @@ void TForm_Principale::FinDemarrage() {
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) { ActivationTray(r); });
     m_zone->interroger();
+    // The events' timer, armed when the events window was made, now acts.
+    SansInterruption([this] {
+        if (m_rendezVous)
+            m_rendezVous->ActiverTimer();
+    });
     // 5. The clock, when asked for at start.
     SansInterruption([this] {
         if (reglages::HorlogeVisibleAuLancement.lire())
@@ -533,6 +565,9 @@ void TForm_Principale::ArreterServices(bool conserverMessages) {
     // find the stopped services harmless. The forum says goodbye before the machine leaves.
     if (m_forum)
         m_forum->close();
+    // Waiting reminders go back among the events before the last save.
+    if (m_rendezVous)
+        SansInterruption([this] { m_rendezVous->ArreterPlanificateur(); });
     // The directory keeps the session's edits: it saves as it closes.
     if (m_telephone)
         SansInterruption([this] { m_telephone->FermerAnnuaire(); });

@@ -27,7 +27,10 @@ class QTimer;
 class TMenuBarre;
 class ILanceurProgrammes;
 class TForm_chat;
+class IAlimentation;
 class TForm_PostIt;
+class TForm_RendezVous;
+class TReveilSysteme;
 class TForm_Telephone;
 struct ReseauChat;
 class TSectionMenu;
@@ -113,6 +116,9 @@ public:
     void NouveauPostIt() { OuvrirPreferences(TForm_Preferences::PostIt); }
     // "Horloge...", "Calendrier...", "A Propos de...": one window of each at a time.
     void OuvrirHorloge();
+    // "Evènements": the events window on its entry page.
+    void AfficherSaisie();
+    TForm_RendezVous* rendezVous() const { return m_rendezVous.get(); }
     // "Téléphone : Saisir et lister".
     void OuvrirTelephone();
     void OuvrirCalendrier();
@@ -172,7 +178,7 @@ private:
     // The windows a notification opens (those still to come arrive with their subsystems).
     void AfficherMessagesRecus() override { LireMessages(); }
     void AfficherMessagerie() override;
-    void AfficherPageRappel() override {}
+    void AfficherPageRappel() override;
     void VerifierMessagerieCourante() override;
 
     // What the preferences' OK asks of the program.
@@ -217,6 +223,10 @@ private:
     // Before m_chat: the messaging window raises notifications until it is gone.
     std::unique_ptr<TNotifications> m_notifications;
     std::unique_ptr<TForm_chat> m_chat;
+    // The events window acts through these; they outlive it.
+    std::unique_ptr<IAlimentation> m_alimentation;
+    TReveilSysteme* m_reveil = nullptr;
+    std::unique_ptr<TForm_RendezVous> m_rendezVous;
     // Deletes itself when closed; the main window deletes what is left at its own end.
     QPointer<TForm_Forum> m_forum;
     QPointer<TForm_Preferences> m_preferences;

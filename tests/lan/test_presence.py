@@ -311,13 +311,13 @@ class TrayMenu(LanTestCase):
         self.assertEqual(self.people(b), [("alice sur PosteA", 0), ("Bruno sur PosteB", 0)])
 
         items = {i.name: i for i in a.menu()}
-        # What exists is shown; what has no window yet is hidden; so is the administrator menu.
+        # Every command is shown but the administrator menu, to a user who is not one.
         for name in ("PopupMenu_Quitter", "PopupMenu_AProposde", "PopupMenu_ModeRepondeur", "PopupMenu_EnvoiMultiple",
                      "PopupMenu_JeuxOthello", "PopupMenu_Configuration", "PopupMenu_Actualiserlesconnects",
-                     "PopupMenu_Forum", "PopupMenu_Courrier", "PopupMenu_Panneaudeconfiguration"):
+                     "PopupMenu_Forum", "PopupMenu_Courrier", "PopupMenu_Panneaudeconfiguration", "Horloge1",
+                     "Calendrier1", "_PopupMenu_Apropos", "PopupMenu_Telephone", "PopupMenu_ProchaineEcheance"):
             self.assertTrue(items[name].visible, name)
-        for name in ("_PopupMenu_Administrateur", "Horloge1"):
-            self.assertFalse(items[name].visible, name)
+        self.assertFalse(items["_PopupMenu_Administrateur"].visible)
         self.assertEqual(items["PopupMenu_Quitter"].text, "Quitter")
         self.assertEqual(items["PopupMenu_Quitter"].image, -1)
 
