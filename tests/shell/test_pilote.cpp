@@ -140,14 +140,14 @@ TEST_F(PiloteTest, TheMenuIsListedAfterItsRebuildAndItsItemsTriggered) {
     EXPECT_TRUE(menu.contains("0\tPopupMenu_AProposde\tEn plus...\t1\t1\t0\t-1"));
     EXPECT_TRUE(menu.contains("1\tPopupMenu_JeuxOthello\tOthellbavardin...\t1\t1\t0\t-1"));
     // Qt disables what it hides, so that no shortcut reaches it.
-    EXPECT_TRUE(menu.contains("0\tPopupMenu_ProchaineEcheance\tEvènements\t0\t0\t0\t-1"));
+    EXPECT_TRUE(menu.contains("0\t_PopupMenu_Administrateur\tAdministrateur système\t0\t0\t0\t-1"));
     EXPECT_EQ(menu.last(), "ok");
     EXPECT_EQ(menu[menu.size() - 2], "0\tPopupMenu_Quitter\tQuitter\t1\t1\t0\t-1");
 
     EXPECT_EQ(demander("action\tOthellbavardin..."), QStringList{"ok"}); // by its text
     laisserAgir();
     EXPECT_EQ(demander("fenetres").filter(QRegularExpression("^Form_Othello\t")).size(), 1);
-    EXPECT_TRUE(demander("action\tPopupMenu_ProchaineEcheance").value(0).startsWith("erreur\tarticle caché"));
+    EXPECT_TRUE(demander("action\tEnvoyerunmessageanonyme1").value(0).startsWith("erreur\tarticle caché"));
     EXPECT_TRUE(
         demander("action\tPopupMenu_Configuration").value(0).startsWith("erreur\tc'est un sous-menu"));
     EXPECT_TRUE(demander("action\tNulle part").value(0).startsWith("erreur\tarticle de menu introuvable"));

@@ -346,6 +346,7 @@ TEST_F(PrincipaleTest, TheMenuFollowsItsTableAndShowsWhatHasAHandler) {
                                      "PopupMenu_Telephone",
                                      "PopupMenu_postIt",
                                      "_PopupMenu_NouveauPostIt",
+                                     "PopupMenu_ProchaineEcheance",
                                      "PopupMenu_Configuration",
                                      "PopupMenu_Actualiserlesconnects",
                                      "OuvrirleLogerror1",
