@@ -42,26 +42,6 @@ public:
     void sauver(const TListeEvenements&, const TListeEvenements&) override {}
 };
 
-const char* const kCles[] = {"Nom",
-                             "TypeEvenement",
-                             "Actif",
-                             "SupprimeApresEmploi",
-                             "DateEvenement",
-                             "HeureEvenement",
-                             "Prevenir",
-                             "PrevenirAutre",
-                             "Frequence",
-                             "FrequenceAutre",
-                             "FichierMessageEvenement",
-                             "FichierEvenement",
-                             "ParametreEvenement",
-                             "TypeExtinction",
-                             "CourrierDestinataire",
-                             "CourrierSujet",
-                             "MajAPartirDuJourCourant",
-                             "MajAPartirDeHeureCourante",
-                             "JoursAExclure"};
-
 void verifierActions(const QByteArray& texte) {
     const QString t = QString::fromUtf8(texte);
     qsizetype caracteres = 0;
@@ -98,14 +78,15 @@ void verifierImport(const QByteArray& texte) {
 
 // Lines go to the nineteen lists in turn; the whole then goes through load, the rules, save, load.
 void verifierStockage(const QByteArray& texte, TContexte& ctx) {
-    QStringList listes[19];
-    int i = 0;
+    const QStringList cles = ClesEvenement();
+    QList<QStringList> listes(cles.size());
+    qsizetype i = 0;
     for (const QByteArray& ligne : decouperLignes(texte))
-        listes[i++ % 19] << QString::fromLatin1(ligne);
+        listes[i++ % cles.size()] << QString::fromLatin1(ligne);
     ctx.SupprimerSection(QStringLiteral("Evenement"));
-    for (int c = 0; c < 19; ++c)
+    for (qsizetype c = 0; c < cles.size(); ++c)
         if (!listes[c].isEmpty() || c == 0)
-            ctx.EcrireListe(listes[c], QStringLiteral("Evenement"), QString::fromLatin1(kCles[c]));
+            ctx.EcrireListe(listes[c], QStringLiteral("Evenement"), cles[c]);
 
     Horloge horloge;
     horloge.instant = 1718006400000; // Monday 10 June 2024, 10:00 in Paris

@@ -310,3 +310,10 @@ QString NouveauFichierTexte(double moment, const QStringList& pris, const QStrin
         chemin = racine + QStringLiteral("-%1.txt").arg(n);
     return chemin;
 }
+
+QStringList ClesEvenement() {
+    QStringList cles;
+    for (const char* c : kCles)
+        cles << QString::fromLatin1(c);
+    return cles;
+}

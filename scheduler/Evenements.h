@@ -63,6 +63,9 @@ QString texteDuree(const TDureeAutre& d);
 // Eight or twenty characters as written above; anything else reads as all zero.
 TDureeAutre lireDuree(const QString& texte);
 
+// The nineteen stored lists of the section "Evenement", in their order.
+QStringList ClesEvenement();
+
 // Replaces the list by the stored events, sorted by alarm moment. Items that do not convert take
 // their default (an event whose date does not convert is kept, inactive); returns their count.
 int ChargerEvenements(TContexte& ctx, TListeEvenements& liste);
