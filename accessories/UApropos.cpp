@@ -4,6 +4,7 @@
 #include "core/Reglages.h"
 #include "core/ULangageDefaut.h"
 #include "core/o_Fonctions.h"
+#include "shell/base/Controles.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/MessagesPostes.h"
 #include "shell/base/RapportErreur.h"
@@ -81,11 +82,6 @@ private:
     std::array<Etoile, 150> m_etoiles;
     QTimer m_pas;
 };
-
-template <class W> W* nomme(W* w, const char* nom) {
-    w->setObjectName(QLatin1String(nom));
-    return w;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/Erreurs.h"
 #include "shell/base/Boites.h"
+#include "shell/base/Controles.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/MessagesPostes.h"
 #include "shell/base/RapportErreur.h"
@@ -50,11 +51,6 @@ constexpr std::array<TexteChamp, 10> kTextes{{
     {"Edit_EMail", "Label_EMail", u"E-Mail :", u"EMail"},
     {"Edit_WWW", "Label_WWW", u"Site web :", u"WWW"},
 }};
-
-template <class W> W* nomme(W* w, const char* nom) {
-    w->setObjectName(QLatin1String(nom));
-    return w;
-}
 
 // The window's two pictures: a person for a private entry, a globe for a public one.
 QIcon icone(bool publique) {

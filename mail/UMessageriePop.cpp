@@ -6,6 +6,7 @@
 #include "preferences/Preferences.h"
 #include "shell/base/Boites.h"
 #include "shell/base/Bureau.h"
+#include "shell/base/Controles.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/Notifications.h"
 #include "shell/base/RapportErreur.h"
@@ -59,21 +60,10 @@ QIcon iconeDe(const QString& nom) {
         QIcon::fromTheme(type.genericIconName(), QIcon::fromTheme(QStringLiteral("text-x-generic"))));
 }
 
-template <class W> W* nomme(W* w, const char* nom) {
-    w->setObjectName(QLatin1String(nom));
-    return w;
-}
-
 QLineEdit* champ(QWidget* parent, const char* nom) {
     auto* e = nomme(new QLineEdit(parent), nom);
     e->setReadOnly(true);
     return e;
-}
-
-QPushButton* bouton(QWidget* parent, const char* nom, const char* texte) {
-    auto* b = nomme(new QPushButton(QString::fromUtf8(texte), parent), nom);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The key under which a message's attachments are kept apart from every other message's.

@@ -8,6 +8,7 @@
 #include "core/o_Fonctions.h"
 #include "shell/base/Boites.h"
 #include "shell/base/ChoisirDossier.h"
+#include "shell/base/Controles.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/MessagesPostes.h"
 #include "shell/base/Notifications.h"
@@ -37,25 +38,6 @@ namespace r = reglages;
 namespace {
 
 constexpr char kFenetre[] = "Form_Preferences";
-
-template <class W> W* nomme(W* w, const char* nom) {
-    w->setObjectName(QLatin1String(nom));
-    return w;
-}
-
-QCheckBox* caseACocher(QWidget* parent, const char* nom, const char* texte) {
-    return nomme(new QCheckBox(QString::fromUtf8(texte), parent), nom);
-}
-
-QLabel* etiquette(QWidget* parent, const char* nom, const char* texte) {
-    return nomme(new QLabel(QString::fromUtf8(texte), parent), nom);
-}
-
-QPushButton* bouton(QWidget* parent, const char* nom, const char* texte) {
-    auto* b = nomme(new QPushButton(QString::fromUtf8(texte), parent), nom);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* boite(QWidget* parent, const char* nom) {
     return nomme(new QLineEdit(parent), nom);

@@ -7,6 +7,7 @@
 #include "scheduler/Rappels.h"
 #include "shell/base/Boites.h"
 #include "shell/base/Bureau.h"
+#include "shell/base/Controles.h"
 #include "shell/base/IPrincipale.h"
 #include "shell/base/Notifications.h"
 #include "shell/base/RapportErreur.h"
@@ -55,21 +56,6 @@ public:
         return QFileDialog::getOpenFileName(parent, titre, dossier, filtre);
     }
 };
-
-template <class W> W* nomme(W* w, const char* nom) {
-    w->setObjectName(QLatin1String(nom));
-    return w;
-}
-
-QLabel* etiquette(QWidget* parent, const char* nom, const char* texte) {
-    return nomme(new QLabel(QString::fromUtf8(texte), parent), nom);
-}
-
-QPushButton* bouton(QWidget* parent, const char* nom, const char* texte) {
-    auto* b = nomme(new QPushButton(QString::fromUtf8(texte), parent), nom);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* choix(QWidget* parent, const char* nom, std::initializer_list<const char*> textes) {
     auto* c = nomme(new QComboBox(parent), nom);
