@@ -11,6 +11,7 @@
 #include <QSslCertificate>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -51,16 +52,34 @@ void verification(bool tls) {
         qint64 pire = 0;
         QTimer battement;
         battement.setInterval(1);
-        QObject::connect(&battement, &QTimer::timeout, [&] { pire = std::max(pire, depuis.restart()); });
+        // The processor time this thread used in the longest gap: a gap far longer than it was
+        // spent waiting for a core, not working.
+        qint64 cpuPire = 0, cpuAvant = 0;
+        auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+        };
+        cpuAvant = cpu();
+        QObject::connect(&battement, &QTimer::timeout, [&] {
+            const qint64 ecart = depuis.restart();
+            const qint64 maintenant = cpu();
+            if (ecart > pire) {
+                pire = ecart;
+                cpuPire = maintenant - cpuAvant;
+            }
+            cpuAvant = maintenant;
+        });
         horloge.start();
         depuis.start();
         battement.start();
         v.lancer();
         while (!fini)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("check of %lld messages %s: %lld ms, longest event-loop stall %lld ms\n", nombre,
-                    tls ? "over STLS (test authority added to the system's)" : "in clear", horloge.elapsed(),
-                    pire);
+        std::printf("check of %lld messages %s: %lld ms, longest event-loop stall %lld ms (%.1f ms of it "
+                    "working)\n",
+                    nombre, tls ? "over STLS (test authority added to the system's)" : "in clear",
+                    horloge.elapsed(), pire, cpuPire / 1000.0);
     }
 }
 
