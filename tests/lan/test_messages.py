@@ -180,7 +180,8 @@ class HostileFrames(MessageTestCase):
                 pass  # the instance cut the connection: that is the refusal
             time.sleep(1.0)
         self.assertEqual(b.message_numbers(), [0], "nothing of the refused frame is kept")
-        self.assertEqual(probe.slower_than(0.1), [], f"ping answers: {probe.latencies}")
+        # A freeze, not a speed goal: storing the 1 MiB frame may take a busy machine 100 ms.
+        self.assertEqual(probe.slower_than(1.0), [], f"ping answers: {probe.latencies}")
         with open(os.path.join(b.bin, "Anomalies.log"), "rb") as f:
             self.assertIn(b"ServerSocket.Read", f.read())
 
