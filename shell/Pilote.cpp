@@ -198,6 +198,30 @@ TPilote::TPilote(TForm_Principale& principale, bool actif, QObject* parent)
         qApp->installEventFilter(this);
 }
 
+// The longest time the event loop went without turning, seen by a 1 ms heartbeat.
+class TSondeBoucle final : public QObject {
+public:
+    TSondeBoucle() {
+        m_battement.setTimerType(Qt::PreciseTimer);
+        m_battement.setInterval(1);
+        connect(&m_battement, &QTimer::timeout, this,
+                [this] { m_pire = std::max(m_pire, m_depuis.restart()); });
+        m_depuis.start();
+        m_battement.start();
+    }
+    // The longest gap in milliseconds since the last call.
+    qint64 releve() {
+        const qint64 pire = std::max(m_pire, m_depuis.elapsed());
+        m_pire = 0;
+        return pire;
+    }
+
+private:
+    QTimer m_battement;
+    QElapsedTimer m_depuis;
+    qint64 m_pire = 0;
+};
+
 TPilote::~TPilote() {
     if (m_actif)
         qApp->removeEventFilter(this);
@@ -257,6 +281,7 @@ Reponse TPilote::executer(const QStringList& champs) {
         {"selectionner", &TPilote::selectionner},
         {"touche", &TPilote::touche},
         {"dialogue", &TPilote::dialogue},
+        {"boucle", &TPilote::boucle},
     };
     const auto* trouve = std::find_if(std::begin(kActions), std::end(kActions),
                                       [&](const auto& v) { return verbe == QLatin1String(v.first); });
@@ -267,6 +292,18 @@ Reponse TPilote::executer(const QStringList& champs) {
     if (m_principale.arretEnCours())
         return Reponse::echec(QStringLiteral("arrêt en cours"));
     return (this->*trouve->second)(champs);
+}
+
+Reponse TPilote::boucle(const QStringList& champs) {
+    if (champs.value(1) == QLatin1String("arreter")) {
+        m_sonde.reset();
+        return {};
+    }
+    if (!m_sonde) {
+        m_sonde = std::make_unique<TSondeBoucle>();
+        return {{{QStringLiteral("ecart"), QStringLiteral("0")}}, {}};
+    }
+    return {{{QStringLiteral("ecart"), QString::number(m_sonde->releve())}}, {}};
 }
 
 Reponse TPilote::connectes() const {

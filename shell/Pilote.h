@@ -12,10 +12,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 class QDialog;
 class QWidget;
 class TForm_Principale;
+class TSondeBoucle;
 
 class TPilote final : public QObject {
     Q_OBJECT
@@ -53,6 +55,7 @@ private:
     Reponse selectionner(const QStringList& champs);
     Reponse touche(const QStringList& champs);
     Reponse dialogue(const QStringList& champs);
+    Reponse boucle(const QStringList& champs);
 
     // The shown window of that name (the most recent when several are), then its child.
     QWidget* fenetre(const QString& nom) const;
@@ -65,4 +68,6 @@ private:
     bool m_actif;
     // Dialogs in the order they were shown, to find the front-most one.
     QList<QPointer<QDialog>> m_boites;
+    // Made at the first `boucle` request only: its heartbeat wakes the program every millisecond.
+    std::unique_ptr<TSondeBoucle> m_sonde;
 };

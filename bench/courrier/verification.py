@@ -1,8 +1,9 @@
 """A mail check of a box of 1,000 messages by a real Bavardin process against Dovecot on a
 server machine of the test LAN (needs root): the time from the click on the account to the
-"1000 mails" notification (goal: 2 s), and the program's answers to `ping` during the check, a
-bound on how long its event loop stalls (goal: 16 ms; each answer also carries the status
-socket's round trip).
+"1000 mails" notification (goal: 2 s), and the longest time the program's event loop went
+without turning during a check (goal: 16 ms), as its own 1 ms heartbeat saw it (the test
+driver's `boucle`). The answers to `ping` meanwhile are printed too; each also carries the
+status socket's round trip and this script's own threads.
 
 Usage: python3 verification.py --bin BUILD/bin [--mails 1000] [--rounds 5]
 """
@@ -43,14 +44,16 @@ def main():
             host.start()
             host.wait_ready()
             expected = f"{args.mails} mail" + ("s" if args.mails > 1 else "")
-            times, pings = [], []
+            times, pings, stalls = [], [], []
             # The same probe while nothing happens: what the machine itself adds to each answer.
             with lan.PingProbe(host, interval=0.005) as calm:
                 time.sleep(2.0)
             quiet = sorted(x for x in calm.latencies if x is not None)
             print(f"ping answers at rest: {len(quiet)}, median {statistics.median(quiet) * 1000:.1f} ms, "
                   f"max {quiet[-1] * 1000:.1f} ms")
+            host.request("boucle")
             for r in range(args.rounds):
+                host.request("boucle")
                 with lan.PingProbe(host, interval=0.005) as probe:
                     t0 = time.monotonic()
                     host.click_menu("Maison")
@@ -63,13 +66,17 @@ def main():
                 if not ok or host.alerts()["texte"] != expected:
                     sys.exit(f"the check did not end as expected: {host.alerts()}")
                 answered = [x for x in probe.latencies if x is not None]
-                print(f"round {r + 1}: {times[-1] * 1000:.0f} ms (logged in after {login * 1000:.0f} ms), slowest ping {max(answered) * 1000:.1f} ms")
+                stall = int(dict(host.request("boucle"))["ecart"])
+                stalls.append(stall)
+                print(f"round {r + 1}: {times[-1] * 1000:.0f} ms (logged in after {login * 1000:.0f} ms), "
+                      f"longest event-loop stall {stall} ms, slowest ping {max(answered) * 1000:.1f} ms")
                 pings += answered
                 time.sleep(0.5)
             # The first round also times Dovecot's own first indexing of the box.
             print(f"check of {args.mails} messages over the test LAN: "
                   f"median {statistics.median(times) * 1000:.0f} ms, "
                   f"max {max(times) * 1000:.0f} ms ({args.rounds} rounds)")
+            print(f"longest event-loop stall in the program during a check: {max(stalls)} ms (goal: 16 ms)")
             pings.sort()
             print(f"ping answers during the checks: {len(pings)}, median {statistics.median(pings) * 1000:.1f} ms, "
                   f"99th percentile {pings[int(len(pings) * 0.99)] * 1000:.1f} ms, max {pings[-1] * 1000:.1f} ms")

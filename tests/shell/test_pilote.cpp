@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,8 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -241,4 +244,23 @@ TEST_F(PiloteTest, TheFrontBoxIsAnsweredWithItsEntryAndAButton) {
     EXPECT_EQ(demander("dialogue\tOui"), QStringList{"ok"});
     laisserAgir();
     EXPECT_EQ(choisi, oui);
+}
+
+TEST_F(PiloteTest, TheLoopProbeGivesTheLongestStallSinceTheLastReading) {
+    EXPECT_EQ(demander("boucle"), (QStringList{"ecart\t0", "ok"}));
+    // A handler that holds the event loop 40 ms, between two turns of it.
+    QTimer::singleShot(0, [] { QThread::msleep(40); });
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const QStringList r = demander("boucle");
+    ASSERT_EQ(r.size(), 2);
+    ASSERT_TRUE(r[0].startsWith("ecart\t"));
+    EXPECT_GE(r[0].mid(6).toInt(), 40);
+    EXPECT_EQ(demander("boucle\tarreter"), QStringList{"ok"});
+    // Stopped, the next reading starts afresh.
+    EXPECT_EQ(demander("boucle"), (QStringList{"ecart\t0", "ok"}));
+    TPilote lecteur(*principale, false);
+    EXPECT_TRUE(lecteur.repondre("boucle").startsWith("erreur\tpilotage désactivé"));
 }
