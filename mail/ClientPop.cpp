@@ -213,18 +213,38 @@ void TSessionPop::lire() {
         return;
     if (!m_lecteur.ajouter(m_socket->readAll()))
         return echouer(QStringLiteral("%1 : %2").arg(m_compte.hote, m_lecteur.erreur()));
-    // Replies that came together are handed on a few milliseconds at a time, so that the user
-    // interface keeps turning while a thousand headers arrive in one burst.
-    QElapsedTimer budget;
-    budget.start();
-    while (std::optional<ReponsePop> r = m_lecteur.suivante()) {
-        traiter(*r);
-        if (m_echoue || !m_socket)
-            return;
-        if (budget.elapsed() >= 5 && m_lecteur.pretes() > 0) {
-            QTimer::singleShot(0, this, &TSessionPop::lire);
+    // A slice already waits its turn: one turn of the event loop runs one slice, not two.
+    if (!m_suitePrevue)
+        traiterPretes();
+}
+
+void TSessionPop::suite() {
+    m_suitePrevue = false;
+    if (m_socket && !m_echoue)
+        traiterPretes();
+}
+
+void TSessionPop::traiterPretes() {
+    // Replies that came together are handed on a few milliseconds per turn of the event loop, so
+    // that the user interface keeps turning while a thousand headers arrive in one burst. The
+    // budget is the turn's, not the call's: over TLS one socket event calls lire() once per
+    // decrypted record.
+    if (!m_tourOuvert) {
+        m_tourOuvert = true;
+        m_tour.start();
+        QTimer::singleShot(0, this, [this] { m_tourOuvert = false; });
+    }
+    while (m_lecteur.pretes() > 0) {
+        if (m_tour.elapsed() >= kBudgetTourMs) {
+            if (!m_suitePrevue) {
+                m_suitePrevue = true;
+                QTimer::singleShot(0, this, &TSessionPop::suite);
+            }
             return;
         }
+        traiter(*m_lecteur.suivante());
+        if (m_echoue || !m_socket)
+            return;
     }
     // Each arrival restarts the wait: a long message that keeps coming is not cut.
     if (m_lecteur.enAttente() > 0)

@@ -6,6 +6,7 @@
 
 #include "mail/ReponsesPop.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -84,6 +85,8 @@ private:
 
     void connecte();
     void lire();
+    void suite();
+    void traiterPretes();
     void traiter(const ReponsePop& r);
     void envoyerSuivants();
     // The session's own steps: an awaited reply, or a command and its reply, put before the
@@ -115,4 +118,10 @@ private:
     bool m_chiffree = false;
     bool m_termine = false;
     bool m_echoue = false;
+    // A slice of waiting replies is queued on the event loop.
+    bool m_suitePrevue = false;
+    // The time spent on replies in this turn of the event loop.
+    static constexpr int kBudgetTourMs = 3;
+    QElapsedTimer m_tour;
+    bool m_tourOuvert = false;
 };

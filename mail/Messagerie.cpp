@@ -7,6 +7,8 @@
 #include "core/o_Fonctions.h"
 
 #include <QFutureWatcher>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 std::optional<ComptePop> CompteCourant(QString* raison) {
@@ -101,8 +103,17 @@ void TMessagerie::verifier(FinVerification fin) {
             auto* op = preparer(new TVerificationPop(compte, this));
             connect(op, &TVerificationPop::verifiee, this,
                     [this, op, fin](qint64 n, const QList<EnteteMessage>& e) {
+                        // The rows and the notice get a turn of the event loop of their own,
+                        // after the last reply's, and before the next session starts; not after
+                        // the program stopped the watcher.
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, fin, n, e] {
+                                if (!m_arretee)
+                                    fin(n, e);
+                            },
+                            Qt::QueuedConnection);
                         terminer(op);
-                        fin(n, e);
                     });
             connect(op, &TVerificationPop::echec, this, [this, op, fin](const QString& m) {
                 journal(QStringLiteral("POP.Connect"), m);
@@ -162,6 +173,17 @@ void TMessagerie::supprimer(const QList<EnteteMessage>& choisis, FinSuppression 
             op->lancer();
         },
         [fin](const QString& raison) { fin({}, raison); });
+}
+
+void TMessagerie::preparerChiffrement() {
+    if (m_chiffrementPrepare)
+        return;
+    m_chiffrementPrepare = true;
+    // Both are guarded by Qt's own locks; the session made later finds them ready.
+    (void)QtConcurrent::run([] {
+        QSslConfiguration::defaultConfiguration();
+        QSslSocket::supportsSsl();
+    });
 }
 
 void TMessagerie::arreter() {

@@ -37,6 +37,10 @@ public:
     using FinSuppression = std::function<void(const QList<EnteteMessage>& supprimes, const QString& erreur)>;
     void supprimer(const QList<EnteteMessage>& choisis, FinSuppression fin);
 
+    // Loads the TLS library and its default settings on a worker thread, once: the first session
+    // then does not hold the user interface for the 10 ms or so that takes.
+    void preparerChiffrement();
+
     bool occupee() const { return m_occupee; }
     // Stops: the running session is dropped (without QUIT), the waiting ones forgotten.
     void arreter();
@@ -61,4 +65,5 @@ private:
     QPointer<TOperationPop> m_courante;
     bool m_occupee = false;
     bool m_arretee = false;
+    bool m_chiffrementPrepare = false;
 };

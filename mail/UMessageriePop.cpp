@@ -162,6 +162,8 @@ TForm_MessageriePop::TForm_MessageriePop(IPrincipale& principale, QWidget* paren
 TForm_MessageriePop::~TForm_MessageriePop() = default;
 
 void TForm_MessageriePop::reglerMinuterie(bool fenetreOuverte) {
+    if (!r::Edit_NomServeur.lire().trimmed().isEmpty())
+        m_messagerie.preparerChiffrement();
     m_minuterie.setInterval(MinutesMessagerie(r::Edit_MessagerieTemps.lire()) * 60000);
     // The pace stays stopped while the window is open.
     if (r::CheckBox_FrequenceVerification.lire() && !fenetreOuverte)
