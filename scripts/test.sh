@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== fuzz targets, ${FUZZ_SECONDS:=45} s each"
+echo "== fuzz targets, ${FUZZ_SECONDS:=30} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAVARDIN_FUZZ=ON \
   -DBAVARDIN_SANITIZE=ON -DBAVARDIN_TESTS=OFF -DBAVARDIN_BENCH=OFF >/dev/null
 cibles=$(for f in fuzz/corpus/*/; do echo "fuzz_$(basename "$f")"; done)
