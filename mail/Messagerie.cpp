@@ -179,11 +179,9 @@ void TMessagerie::preparerChiffrement() {
     if (m_chiffrementPrepare)
         return;
     m_chiffrementPrepare = true;
-    // Both are guarded by Qt's own locks; the session made later finds them ready.
-    (void)QtConcurrent::run([] {
-        QSslConfiguration::defaultConfiguration();
-        QSslSocket::supportsSsl();
-    });
+    // Here, not on a worker: a worker racing the first session's own set-up leaked OpenSSL objects.
+    QSslSocket::supportsSsl();
+    QSslConfiguration::defaultConfiguration();
 }
 
 void TMessagerie::arreter() {

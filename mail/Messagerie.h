@@ -37,8 +37,9 @@ public:
     using FinSuppression = std::function<void(const QList<EnteteMessage>& supprimes, const QString& erreur)>;
     void supprimer(const QList<EnteteMessage>& choisis, FinSuppression fin);
 
-    // Loads the TLS library and its default settings on a worker thread, once: the first session
-    // then does not hold the user interface for the 10 ms or so that takes.
+    // Loads the TLS library and its default settings once, ahead of any session (the mailbox
+    // window calls it when it is made, at the program's start): the first check then does not
+    // hold the user interface for the 12 ms or so that takes.
     void preparerChiffrement();
 
     bool occupee() const { return m_occupee; }
