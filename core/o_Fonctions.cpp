@@ -82,10 +82,26 @@ QString AvecBarreFichier(const QString& dossier) {
     return dossier.endsWith(u'/') ? dossier : dossier + u'/';
 }
 
+namespace {
+QString dossierPartage(const QString& dossierExe) {
+    return QDir::cleanPath(dossierExe + QStringLiteral("/../share/bavardin")) + u'/';
+}
+QString dossierPartage() {
+    return dossierPartage(QCoreApplication::applicationDirPath());
+}
+} // namespace
+
+bool DonneesACoteDuProgramme(const QString& dossierExe) {
+    // An installed program (its share folder beside) never writes into its own folder, even
+    // when root could: a package owns it.
+    return !dossierExe.isEmpty() && QFileInfo(dossierExe).isWritable() &&
+           !QFileInfo(dossierPartage(dossierExe)).isDir();
+}
+
 QString DossierProgramme() {
     const QString exe = QCoreApplication::applicationDirPath();
     // Test binaries share one folder and run side by side: in Qt's test mode each keeps its own.
-    if (!exe.isEmpty() && QFileInfo(exe).isWritable() && !QStandardPaths::isTestModeEnabled())
+    if (DonneesACoteDuProgramme(exe) && !QStandardPaths::isTestModeEnabled())
         return AvecBarreFichier(exe);
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty())
@@ -94,13 +110,6 @@ QString DossierProgramme() {
     QDir().mkpath(dossier);
     return dossier;
 }
-
-namespace {
-QString dossierPartage() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/bavardin")) +
-           u'/';
-}
-} // namespace
 
 QStringList DossiersLangues() {
     QStringList dossiers{DossierProgramme()};

@@ -33,9 +33,11 @@ inline int chiffreHexa(char c) {
 bool DossierExiste(const QString& chemin);
 bool CreerDossiers(const QString& chemin);
 
-// The folder "beside the program": the executable's folder when writable, else
-// $XDG_DATA_HOME/Bavardin. Always ends with "/".
+// The folder "beside the program": the executable's folder when writable and not an installed
+// one (no <prefix>/share/bavardin beside it), else $XDG_DATA_HOME/Bavardin. Always ends with "/".
 QString DossierProgramme();
+// Whether the program in dossierExe keeps its files beside itself (a portable copy).
+bool DonneesACoteDuProgramme(const QString& dossierExe);
 // Folders searched for language files: the program folder, then the installed share folder.
 QStringList DossiersLangues();
 // Folders of the files installed with the program (tray icons): the executable's folder, then the

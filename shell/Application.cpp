@@ -3,7 +3,10 @@
 #include "core/Erreurs.h"
 #include "shell/base/RapportErreur.h"
 
-TApplicationBavardin::TApplicationBavardin(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplicationBavardin::TApplicationBavardin(int& argc, char** argv) : QApplication(argc, argv) {
+    // The desktop matches the windows to the installed menu entry by this name.
+    setDesktopFileName(QStringLiteral("fr.quidam.Bavardin"));
+}
 
 bool TApplicationBavardin::notify(QObject* receveur, QEvent* e) {
     try {

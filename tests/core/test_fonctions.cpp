@@ -57,6 +57,19 @@ TEST(Dossiers, CreerDossiersAndSeparators) {
     EXPECT_EQ(AvecBarreFichier("/tmp"), "/tmp/");
 }
 
+TEST(Dossiers, APortableCopyKeepsItsFilesBesideItAndAnInstalledOneNever) {
+    QTemporaryDir dir;
+    const QString portable = dir.filePath("portable"), installe = dir.filePath("usr/bin");
+    ASSERT_TRUE(CreerDossiers(portable) && CreerDossiers(installe));
+    EXPECT_TRUE(DonneesACoteDuProgramme(portable));
+    EXPECT_TRUE(DonneesACoteDuProgramme(installe));
+    // The package's share folder beside it marks an installed program, writable or not.
+    ASSERT_TRUE(CreerDossiers(dir.filePath("usr/share/bavardin")));
+    EXPECT_FALSE(DonneesACoteDuProgramme(installe));
+    EXPECT_FALSE(DonneesACoteDuProgramme(dir.filePath("absent")));
+    EXPECT_FALSE(DonneesACoteDuProgramme(""));
+}
+
 TEST(Fichiers, AtomicWriteReplacesWholeAndLinesSplitOnEveryBreak) {
     QTemporaryDir dir;
     const QString f = dir.filePath("x.txt");
