@@ -1,15 +1,19 @@
-// Draws Bavardin's own pictures: the three tray icons, the banner of the base window and the
-// strip of 108 small pictures of the main window. Run by hand when a picture changes:
+// Draws Bavardin's own pictures: the three tray icons, the program's icon at the desktop's sizes,
+// the banner of the base window and the strip of 108 small pictures of the main window. The
+// icon's scalable drawing (icons/hicolor/scalable/apps/bavardin.svg) is written by hand; this
+// program says how far it lies from the drawn one. Run by hand when a picture changes:
 //   QT_QPA_PLATFORM=offscreen bavardin_picturegen <resources folder>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -279,6 +283,32 @@ int main(int argc, char** argv) {
         ok &= ecrire(dossier + u'/' + QLatin1String(nom),
                      ico({icone(code, 16), icone(code, 32), icone(code, 48)}));
     ok &= icone(9, 48).save(dossier + QStringLiteral("/icone48.png"));
+    for (int taille : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString d = dossier + QStringLiteral("/icons/hicolor/%1x%1/apps").arg(taille);
+        QDir().mkpath(d);
+        ok &= icone(9, taille).save(d + QStringLiteral("/bavardin.png"));
+    }
+    // The scalable icon against the drawn one, at 48 pixels (needs Qt's SVG image plugin).
+    QImageReader svg(dossier + QStringLiteral("/icons/hicolor/scalable/apps/bavardin.svg"));
+    svg.setScaledSize(QSize(48, 48));
+    const QImage rendu = svg.read().convertToFormat(QImage::Format_ARGB32);
+    if (!rendu.isNull()) {
+        const QImage dessin = icone(9, 48).convertToFormat(QImage::Format_ARGB32);
+        double ecart = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const QRgb a = rendu.pixel(x, y), b = dessin.pixel(x, y);
+                ecart += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                         std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        std::printf("scalable icon: mean difference %.1f per pixel and channel\n", ecart / (48 * 48 * 4));
+        QImage cote = vide(96, 48);
+        QPainter p(&cote);
+        p.drawImage(0, 0, dessin);
+        p.drawImage(48, 0, rendu);
+        p.end();
+        cote.save(QDir::tempPath() + QStringLiteral("/bavardin-icone-svg.png"));
+    }
     ok &= banniere().save(dossier + QStringLiteral("/banniere.png"));
     QImage bande = vide(16 * 108, 16);
     {

@@ -269,6 +269,8 @@ TEST(TypesMime, WrittenOnceAndSkippedWhereTheFolderCannotBeWritten) {
     EXPECT_EQ(testsupport::lireFichier(xml), DeclarationMime());
     EXPECT_TRUE(QFile::exists(donnees + "/icons/hicolor/48x48/apps/bavardin.png"));
     EXPECT_TRUE(DeclarationMime().contains("<glob pattern=\"*.rdv\"/>"));
+    // The package declares the same types for every user.
+    EXPECT_EQ(testsupport::lireFichier(BAVARDIN_MIME_PAQUET), DeclarationMime());
     const QDateTime avant = QFileInfo(xml).lastModified();
     QThread::msleep(20);
     ASSERT_TRUE(EnregistrerTypesMime(donnees));
