@@ -14,6 +14,7 @@ paquets=(
   fonts-dejavu-core xdg-utils desktop-file-utils
   dovecot-core dovecot-pop3d openssl ca-certificates
   xvfb xauth picom openbox trayer x11-utils x11-apps python3-dbusmock
+  debhelper dpkg-dev lintian appstream
 )
 # Nothing to fetch when every package is there already (also works without a network).
 if dpkg-query -W -f='${Status}\n' "${paquets[@]}" 2>/dev/null | grep -c '^install ok installed$' |

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything, checks the house style, builds, and runs the whole test suite: the normal
-# build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for a bounded time.
+# build, then the Debian package (built, checked, installed, tested, removed), then the build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
 # Tests that start the program make a network namespace for each run and need root; without
 # root they are skipped and say why.
 set -euo pipefail
@@ -15,6 +15,9 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "== build and tests"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+bash scripts/paquet.sh
 
 echo "== build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBAVARDIN_SANITIZE=ON

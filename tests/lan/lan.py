@@ -39,6 +39,10 @@ PICTURES = ("Ensemble.ico", "Occupe.ico", "Seul.ico")
 LANGUAGES = ("Anglais.lang",)
 # Copied beside the program when the build has it.
 UPDATER = "BavardinMAJ"
+# The user an installed program runs as (nobody): not root, so /usr/bin is read-only to it and
+# the ports need the capability the package gives.
+INSTALLED_UID = 65534
+_euid_lock = threading.Lock()
 # The version record compiled into each program; spelt so that this file never holds it whole.
 RECORD_MARKER = "bavardin_version_record:".upper().encode()
 
@@ -423,8 +427,13 @@ class Host:
         self.icon = icon
         self.home = os.path.join(folder, "home")
         self.runtime = os.path.join(self.home, "run")
-        self.bin = os.path.join(folder, "bin")
-        self.program = os.path.join(self.bin, "Bavardin")
+        if lan.installed:
+            # The program runs from the package's folder and keeps its files in the user's.
+            self.bin = os.path.join(self.home, ".local", "share", "Bavardin")
+            self.program = os.path.join(lan.bindir, "Bavardin")
+        else:
+            self.bin = os.path.join(folder, "bin")
+            self.program = os.path.join(self.bin, "Bavardin")
         self.socket_path = os.path.join(self.runtime, "BAVARDIN.sock")
         self.process = None
         self._log = None
@@ -453,10 +462,15 @@ class Host:
         """The command line that runs program in this host's namespace under its hostname; the
         process dies with the harness even when the harness is killed outright."""
         self.lan.check_namespace(self.ns)
+        # An installed program runs as an ordinary user once the hostname is set. (The kernel
+        # drops the death signal when it starts a program with file capabilities: the LAN's
+        # close and sweep_orphans() end it then.)
+        user = ["setpriv", f"--reuid={INSTALLED_UID}", f"--regid={INSTALLED_UID}", "--clear-groups", "--"]
         return ["setpriv", "--pdeathsig", "KILL", "--",
                 "ip", "netns", "exec", self.ns,
                 "unshare", "--uts", "--",
-                "sh", "-c", 'hostname "$0" && exec "$@"', self.name, program, *args]
+                "sh", "-c", 'hostname "$0" && exec "$@"', self.name,
+                *(user if self.lan.installed else []), program, *args]
 
     def trust(self, authority_pem):
         """Makes authority_pem one of this host's system certificate authorities: `ip netns exec`
@@ -518,7 +532,7 @@ class Host:
         """The answer's lines, each a list of fields; raises DriverError on "erreur"."""
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
             s.settimeout(timeout)
-            s.connect(self.socket_path)
+            self._connect(s)
             s.sendall("\t".join(escape(f) for f in fields).encode("utf-8") + b"\n")
             data = b""
             while True:
@@ -534,6 +548,21 @@ class Host:
         if status[0] == "erreur":
             raise DriverError(f"{self.name}: {' '.join(fields)}: {status[1] if len(status) > 1 else ''}")
         return lines
+
+    def _connect(self, s):
+        """The socket answers its own user only: an installed program's is reached as that user
+        (the effective ids count at connect time; the lock keeps other threads' connects apart)."""
+        if not self.lan.installed:
+            s.connect(self.socket_path)
+            return
+        with _euid_lock:
+            os.setegid(INSTALLED_UID)
+            os.seteuid(INSTALLED_UID)
+            try:
+                s.connect(self.socket_path)
+            finally:
+                os.seteuid(0)
+                os.setegid(0)
 
     def ping(self, timeout=1.0):
         """The time the answer took, or None when none came within timeout."""
@@ -621,7 +650,8 @@ class Host:
     @property
     def chat_folder(self):
         """The store of the user the program runs as: <program folder>/<user>/chat."""
-        return os.path.join(self.bin, pwd.getpwuid(os.getuid()).pw_name, "chat")
+        uid = INSTALLED_UID if self.lan.installed else os.getuid()
+        return os.path.join(self.bin, pwd.getpwuid(uid).pw_name, "chat")
 
     def message_numbers(self):
         """The numbers n of the "<n>.bavardin" files of the store, sorted."""
@@ -771,9 +801,12 @@ _STOP_SIGNALS = {signal.SIGTERM, signal.SIGHUP, signal.SIGINT}
 class Lan:
     """Build with `with Lan(bindir) as lan:`; everything it made goes away on close()."""
 
-    def __init__(self, bindir):
+    def __init__(self, bindir, installed=False):
+        """installed: bindir holds an installed program (/usr/bin), which every host runs in
+        place as an ordinary user, its files found in the share folder."""
         self.bindir = os.path.abspath(bindir)
-        for f in ("Bavardin", "BavardinReg", "BavardinQuit") + PICTURES:
+        self.installed = installed
+        for f in ("Bavardin", "BavardinReg", "BavardinQuit") + (() if installed else PICTURES):
             if not os.path.exists(os.path.join(self.bindir, f)):
                 raise FileNotFoundError(os.path.join(self.bindir, f))
         self.prefix = f"bvl{os.getpid()}x{next(_counter)}-"
@@ -787,6 +820,8 @@ class Lan:
         self._closed = False
         self.sanitizer_reports = []  # filled by close(), from every host's output
         self.root = tempfile.mkdtemp(prefix=self.prefix)
+        if installed:
+            os.chmod(self.root, 0o711)  # the hosts' user reaches its own folder inside
         _live.add(self)
         try:
             self.switch = self._namespace("sw")
@@ -844,9 +879,14 @@ class Lan:
         os.makedirs(host.bin)
         os.makedirs(host.runtime, mode=0o700)
         os.chmod(host.runtime, 0o700)
-        for f in ("Bavardin",) + PICTURES + LANGUAGES + (UPDATER,):
-            if f != UPDATER or os.path.exists(os.path.join(self.bindir, f)):
-                shutil.copy2(os.path.join(self.bindir, f), host.bin)
+        if self.installed:
+            for folder_path, _, files in os.walk(folder):
+                for name in [folder_path] + [os.path.join(folder_path, f) for f in files]:
+                    os.chown(name, INSTALLED_UID, INSTALLED_UID)
+        else:
+            for f in ("Bavardin",) + PICTURES + LANGUAGES + (UPDATER,):
+                if f != UPDATER or os.path.exists(os.path.join(self.bindir, f)):
+                    shutil.copy2(os.path.join(self.bindir, f), host.bin)
         self.hosts.append(host)
         self._write_hosts_files()
         host.set("PremierDemarrage", "sz", "NON")
