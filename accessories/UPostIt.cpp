@@ -24,7 +24,6 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -54,13 +53,6 @@ QPixmap dessinPoignee() {
     for (int i = 3; i <= 11; i += 4)
         g.drawLine(i, 11, 11, i);
     return p;
-}
-
-// A text file: UTF-8 when it is valid, else Windows-1252.
-QString texteBrut(const QByteArray& octets) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texte = utf8.decode(octets);
-    return utf8.hasError() ? cp1252::decode(octets) : texte;
 }
 
 } // namespace
@@ -344,7 +336,7 @@ void TForm_PostIt::Ouvrir() {
         if (rtf::estRtf(octets))
             rtf::lire(octets, *m_editeur->document());
         else
-            m_editeur->setPlainText(texteBrut(octets));
+            m_editeur->setPlainText(cp1252::decodeUnlessUtf8(octets));
         // The user chose this text: it is the post-it's from now on, even over an unreadable file.
         m_editeur->document()->setModified(true);
     });

@@ -1,5 +1,6 @@
 #include "core/Cp1252.h"
 
+#include <QStringDecoder>
 #include <array>
 
 namespace cp1252 {
@@ -31,6 +32,12 @@ QString decode(QByteArrayView bytes) {
         out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHaut[b - 0x80]) : QChar(b);
     }
     return s;
+}
+
+QString decodeUnlessUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decode(bytes) : text;
 }
 
 QByteArray encode(QStringView text) {

@@ -11,6 +11,9 @@
 namespace cp1252 {
 
 QString decode(QByteArrayView bytes);
+// Text that may come from elsewhere (an export, a note, a mail): UTF-8 when the bytes are valid
+// UTF-8 (a byte-order mark dropped), else Windows-1252.
+QString decodeUnlessUtf8(QByteArrayView bytes);
 // Characters outside the code page become '?'.
 QByteArray encode(QStringView text);
 

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QTime>
 #include <utility>
 
@@ -66,3 +67,26 @@ void ecrireFichiersAtomiques(const QList<std::pair<QString, QByteArray>>& fichie
 QByteArray joindreLignes(const QList<QByteArray>& lignes);
 // Splits bytes into lines at CR LF, LF or CR alone (no empty last line for a final break).
 QList<QByteArray> decouperLignes(const QByteArray& contenu);
+
+// Walks the lines of a text split as decouperLignes splits bytes, without copying them.
+class LecteurLignes {
+public:
+    explicit LecteurLignes(QStringView texte) : m_texte(texte) {}
+    // The next line, or false at the end of the text.
+    bool suivante(QStringView& ligne) {
+        if (m_debut >= m_texte.size())
+            return false;
+        qsizetype fin = m_debut;
+        while (fin < m_texte.size() && m_texte[fin] != u'\r' && m_texte[fin] != u'\n')
+            ++fin;
+        ligne = m_texte.sliced(m_debut, fin - m_debut);
+        m_debut = fin + 1;
+        if (fin + 1 < m_texte.size() && m_texte[fin] == u'\r' && m_texte[fin + 1] == u'\n')
+            ++m_debut;
+        return true;
+    }
+
+private:
+    QStringView m_texte;
+    qsizetype m_debut = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Erreurs.h"
+#include "core/o_Fonctions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,17 +67,9 @@ FichierIni FichierIni::analyser(QByteArrayView octets) {
     Section* courante = nullptr;
     bool ignorer = false; // a repeated section: the first one counts
     QStringList nomsCles;
-    const QStringView t(texte);
-    qsizetype debut = 0;
-    while (debut < t.size()) {
-        qsizetype fin = debut;
-        while (fin < t.size() && t[fin] != u'\r' && t[fin] != u'\n')
-            ++fin;
-        const QStringView ligne = t.sliced(debut, fin - debut);
-        debut = fin + 1;
-        if (fin + 1 < t.size() && t[fin] == u'\r' && t[fin + 1] == u'\n')
-            ++debut;
-
+    LecteurLignes lignes(texte);
+    QStringView ligne;
+    while (lignes.suivante(ligne)) {
         const QStringView r = rogner(ligne);
         if (r.isEmpty() || r.startsWith(u';'))
             continue;

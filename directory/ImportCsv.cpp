@@ -1,9 +1,8 @@
 #include "directory/ImportCsv.h"
 
 #include "core/Cp1252.h"
+#include "core/o_Fonctions.h"
 #include "directory/FichierIni.h"
-
-#include <QStringDecoder>
 
 QString ChampCSV(QStringView ligne, int n) {
     if (n < 1)
@@ -19,30 +18,13 @@ QString ChampCSV(QStringView ligne, int n) {
     return ligne.sliced(debut, (fin < 0 ? ligne.size() : fin) - debut).toString();
 }
 
-QString decoderTexteCsv(QByteArrayView octets) {
-    static constexpr char kBom[] = "\xEF\xBB\xBF";
-    const bool bom = octets.startsWith(QByteArrayView(kBom, 3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texte = utf8(bom ? octets.sliced(3) : octets);
-    if (!utf8.hasError())
-        return texte;
-    return cp1252::decode(octets);
-}
-
 QList<FicheTelephone> analyserCsv(QByteArrayView octets) {
-    const QString texte = decoderTexteCsv(octets);
-    const QStringView t(texte);
+    // An export of another program may be in UTF-8.
+    const QString texte = cp1252::decodeUnlessUtf8(octets);
     QList<FicheTelephone> fiches;
-    qsizetype debut = 0;
-    while (debut < t.size()) {
-        qsizetype fin = debut;
-        while (fin < t.size() && t[fin] != u'\r' && t[fin] != u'\n')
-            ++fin;
-        const QStringView ligne = t.sliced(debut, fin - debut);
-        debut = fin + 1;
-        if (fin + 1 < t.size() && t[fin] == u'\r' && t[fin + 1] == u'\n')
-            ++debut;
-
+    LecteurLignes lignes(texte);
+    QStringView ligne;
+    while (lignes.suivante(ligne)) {
         // One walk over the line instead of ten calls of ChampCSV, with the same result.
         FicheTelephone f;
         qsizetype d = 0;

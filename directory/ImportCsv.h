@@ -14,10 +14,6 @@
 // of the line for the last one; empty when the line has fewer than n fields.
 QString ChampCSV(QStringView ligne, int n);
 
-// The text of a CSV file: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
-// else Windows-1252, the code page the program's files use.
-QString decoderTexteCsv(QByteArrayView octets);
-
 // Every line of the text (CR LF, LF or CR ends a line; the last line needs no end) whose second
 // field, trimmed, is not empty, as a private entry; the fields are kept as written.
 QList<FicheTelephone> analyserCsv(QByteArrayView octets);

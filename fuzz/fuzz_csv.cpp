@@ -1,5 +1,6 @@
 // Hostile CSV imports: never crash or hang; every entry has a name; the one-pass parse gives
 // exactly what ChampCSV gives field by field over the decoded lines.
+#include "core/Cp1252.h"
 #include "directory/ImportCsv.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView octets(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QList<FicheTelephone> fiches = analyserCsv(octets);
 
-    const QString texte = decoderTexteCsv(octets);
+    const QString texte = cp1252::decodeUnlessUtf8(octets);
     QString normalise = texte;
     normalise.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QStringList lignes = normalise.split(u'\n');

@@ -122,9 +122,7 @@ QString DecoderTexte(QByteArrayView octets, QByteArrayView jeu) {
                 return t;
         }
     }
-    QStringDecoder utf(QStringDecoder::Utf8);
-    const QString t = utf.decode(octets);
-    return utf.hasError() ? cp1252::decode(octets) : t;
+    return cp1252::decodeUnlessUtf8(octets);
 }
 
 MessageLu LireMessage(QByteArrayView brut) {

@@ -47,15 +47,10 @@ TIni LireIni(const QByteArray& octets) {
     else
         texte = cp1252::decode(octets);
     qsizetype courante = -1;
-    qsizetype debut = 0;
-    while (debut <= texte.size()) {
-        qsizetype fin = debut;
-        while (fin < texte.size() && texte[fin] != QLatin1Char('\r') && texte[fin] != QLatin1Char('\n'))
-            ++fin;
-        const QString ligne = texte.mid(debut, fin - debut).trimmed();
-        if (fin + 1 < texte.size() && texte[fin] == QLatin1Char('\r') && texte[fin + 1] == QLatin1Char('\n'))
-            ++fin;
-        debut = fin + 1;
+    LecteurLignes lignes(texte);
+    QStringView brute;
+    while (lignes.suivante(brute)) {
+        const QString ligne = brute.trimmed().toString();
         if (ligne.isEmpty() || ligne.startsWith(QLatin1Char(';')))
             continue;
         if (ligne.size() >= 2 && ligne.startsWith(QLatin1Char('[')) && ligne.endsWith(QLatin1Char(']'))) {
