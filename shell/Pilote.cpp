@@ -556,6 +556,17 @@ Reponse TPilote::selectionner(const QStringList& champs) {
         return Reponse::echec(erreur);
     const QString demande = champs.value(3);
     const QString introuvable = QStringLiteral("élément introuvable : ") + demande;
+    // Tab widgets and tab bars alike: the enabled tab of that text, accelerator marks aside.
+    auto choisirOnglet = [&](auto* o) -> Reponse {
+        QStringList textes;
+        for (int i = 0; i < o->count(); ++i)
+            textes << sansEsperluette(o->tabText(i));
+        const int i = indiceDe(textes, sansEsperluette(demande));
+        if (i < 0 || !o->isTabEnabled(i))
+            return Reponse::echec(introuvable);
+        plusTard(o, [=] { o->setCurrentIndex(i); });
+        return {};
+    };
     if (auto* cb = qobject_cast<QComboBox*>(c)) {
         QStringList textes;
         for (int i = 0; i < cb->count(); ++i)
@@ -570,21 +581,9 @@ Reponse TPilote::selectionner(const QStringList& champs) {
             emit cb->textActivated(cb->itemText(i));
         });
     } else if (auto* o = qobject_cast<QTabWidget*>(c)) {
-        QStringList textes;
-        for (int i = 0; i < o->count(); ++i)
-            textes << sansEsperluette(o->tabText(i));
-        const int i = indiceDe(textes, sansEsperluette(demande));
-        if (i < 0 || !o->isTabEnabled(i))
-            return Reponse::echec(introuvable);
-        plusTard(o, [=] { o->setCurrentIndex(i); });
-    } else if (auto* o = qobject_cast<QTabBar*>(c)) {
-        QStringList textes;
-        for (int i = 0; i < o->count(); ++i)
-            textes << sansEsperluette(o->tabText(i));
-        const int i = indiceDe(textes, sansEsperluette(demande));
-        if (i < 0 || !o->isTabEnabled(i))
-            return Reponse::echec(introuvable);
-        plusTard(o, [=] { o->setCurrentIndex(i); });
+        return choisirOnglet(o);
+    } else if (auto* b = qobject_cast<QTabBar*>(c)) {
+        return choisirOnglet(b);
     } else if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
         const QModelIndex cible = elementVue(*v, demande);
         if (!cible.isValid())
