@@ -4,13 +4,13 @@
 #include "accessories/RapportMachine.h"
 #include "accessories/UApropos.h"
 #include "accessories/USysInfoThread.h"
+#include "bench/support/MaisonPrivee.h"
 #include "core/ULangageDefaut.h"
 #include "tests/support/DoubluresPrincipale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -66,12 +66,7 @@ template <class F> double mediane(F&& f, int fois = 9) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir maison;
-    qputenv("HOME", maison.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (maison.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (maison.path() + "/.local/share").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    MaisonPrivee maison(true);
     QApplication app(argc, argv);
     EnregistrerTextesDefaut();
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 // The message store in the window: loading a tree of 10,000 nodes, and opening a received
 // message of 1 MiB in the viewer.
+#include "bench/support/MaisonPrivee.h"
 #include "core/Ucontexte.h"
 #include "core/o_Fonctions.h"
 #include "messaging/Rtf.h"
@@ -8,7 +9,6 @@
 #include "tests/support/DoubluresPrincipale.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -75,13 +75,8 @@ BENCHMARK(BM_OuvrirMessage1Mio)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing of the user's own settings or store: a private home for the run.
-    QTemporaryDir maison;
-    qputenv("HOME", maison.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (maison.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (maison.path() + "/.local/share").toUtf8());
+    MaisonPrivee maison(true);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

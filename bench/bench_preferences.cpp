@@ -1,12 +1,12 @@
 // The preferences dialog: opening it (every page built and every value loaded) and its OK (every
 // value stored and the program brought in line), against a settings store in a private HOME.
+#include "bench/support/MaisonPrivee.h"
 #include "core/Reglages.h"
 #include "core/ULangageDefaut.h"
 #include "preferences/UPreferences.h"
 #include "tests/support/DoubluresPrincipale.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -58,11 +58,7 @@ BENCHMARK(BM_EnregistrerPreferences)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir maison;
-    qputenv("HOME", maison.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (maison.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (maison.path() + "/.local/share").toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MaisonPrivee maison(true);
     QApplication app(argc, argv);
     EnregistrerTextesDefaut();
     remplir();

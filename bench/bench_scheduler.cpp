@@ -3,6 +3,7 @@
 // And the catch-up of a daily event ten years behind.
 #include "core/Ucontexte.h"
 #include "scheduler/Planificateur.h"
+#include "tests/support/DoubluresPlanificateur.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -11,27 +12,7 @@
 
 namespace {
 
-class Horloge final : public IHorloge {
-public:
-    qint64 maintenant() const override { return 1718006400000; } // 10 June 2024, 10:00 in Paris
-};
-
-class SansActions final : public IActionsEvenement {
-public:
-    void LancerTraitementRendezVous(const TEnregistrementEvenement&) override {}
-    void LancerTraitementLancerTache(const TEnregistrementEvenement&) override {}
-    void LancerTraitementCourrier(const TEnregistrementEvenement&) override {}
-    void LancerTraitementEteindreMachine(quint8) override {}
-    void TypeInconnu(const TEnregistrementEvenement&) override {}
-    void AlerteSuivante() override {}
-    void Erreur(const QString&) override {}
-};
-
-class SansStockage final : public IStockageEvenements {
-public:
-    int charger(TListeEvenements&) override { return 0; }
-    void sauver(const TListeEvenements&, const TListeEvenements&) override {}
-};
+constexpr qint64 kMaintenant = 1718006400000; // 10 June 2024, 10:00 in Paris
 
 // Events spread over a year, in a shuffled order, all but the last inactive so the search walks.
 void remplir(TListeEvenements& liste) {
@@ -47,7 +28,7 @@ void remplir(TListeEvenements& liste) {
 }
 
 void CalculerIntervalle(benchmark::State& state) {
-    Horloge horloge;
+    HorlogeFixe horloge(kMaintenant);
     SansActions actions;
     SansStockage stockage;
     TPlanificateur p(horloge, actions, stockage);
@@ -78,7 +59,7 @@ void ChargerEtTrier(benchmark::State& state) {
     TListeEvenements liste;
     remplir(liste);
     SauverEvenements(ctx, liste, {});
-    Horloge horloge;
+    HorlogeFixe horloge(kMaintenant);
     SansActions actions;
     TStockageContexte stockage(ctx);
     for (auto _ : state) {
@@ -92,7 +73,7 @@ BENCHMARK(ChargerEtTrier)->Unit(benchmark::kMillisecond);
 
 // A daily event last seen ten years ago, moved on day by day to today (3,653 steps).
 void Rattrapage10Ans(benchmark::State& state) {
-    Horloge horloge;
+    HorlogeFixe horloge(kMaintenant);
     SansActions actions;
     SansStockage stockage;
     const double aujourdhui = 45453.41666666666; // 10 June 2024, 10:00

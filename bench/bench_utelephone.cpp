@@ -1,6 +1,8 @@
 // The directory window at a large size, offscreen: opening it over 10,000 private and 10,000
 // public entries (shown and painted once), switching tabs, and a 100,000-line CSV import seen
 // from the window. Goals: opening <= 300 ms, one tab switch <= 50 ms.
+#include "bench/support/AnnuaireGrand.h"
+#include "bench/support/MaisonPrivee.h"
 #include "core/Reglages.h"
 #include "core/ULangageDefaut.h"
 #include "core/o_Fonctions.h"
@@ -12,7 +14,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -20,69 +21,11 @@
 
 namespace {
 
+using namespace annuairegrand;
+
 // The machine is shared: the best of several rounds says what the code costs.
 double plusPetit(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-constexpr int kPrives = 10000;
-constexpr int kPublics = 10000;
-constexpr int kLignesCsv = 100000;
-
-QString dossier() {
-    return qEnvironmentVariable("HOME");
-}
-
-// Names as a French directory holds them: accents, both cases, particles, digits now and then.
-QString nom(int i) {
-    static const char16_t* const racines[] = {u"Dupont", u"élodie", u"Éric",   u"d'Artagnan", u"Lefèvre",
-                                              u"Ménard", u"zoé",    u"Çelik",  u"Ôtsuka",     u"Martin",
-                                              u"Bœuf",   u"3M",     u"Nguyen", u"Dubois",     u"Œuvray"};
-    return QString::fromUtf16(racines[i % 15]) + QString::number(i / 15);
-}
-
-FicheTelephone fiche(int i) {
-    FicheTelephone f;
-    f.Nom = nom(i);
-    f.Prenom = QStringLiteral("Prénom %1").arg(i);
-    f.Numero = QStringLiteral("01 23 45 %1").arg(i % 100, 2, 10, QLatin1Char('0'));
-    f.NumeroPro = QStringLiteral("02 98 76 54 32");
-    f.NumeroPortable = QStringLiteral("06 12 34 56 78");
-    f.Adresse = QStringLiteral("%1 rue de la Paix").arg(i);
-    f.CodePostal = QStringLiteral("75002");
-    f.Ville = QStringLiteral("Paris");
-    f.EMail = QStringLiteral("personne%1@exemple.fr").arg(i);
-    f.WWW = QStringLiteral("http://exemple.fr/%1").arg(i);
-    return f;
-}
-
-void preparer() {
-    reglages::FichierTelephonePrive.ecrire(QString());
-    reglages::UtiliserAnnuairePublic.ecrire(false);
-    {
-        Annuaire a;
-        for (int i = 0; i < kPrives; ++i)
-            a.Ajouter(fiche(i));
-        a.SauverAnnuaire();
-    }
-    QList<FicheTelephone> publiques;
-    for (int i = 0; i < kPublics; ++i)
-        publiques << fiche(kPrives + i);
-    const QString publique = dossier() + QStringLiteral("/public.annuaire");
-    ecrireFichierAtomique(publique, Annuaire::texteAnnuairePrive(publiques));
-    reglages::FichierTelephonePublic.ecrire(publique);
-    reglages::UtiliserAnnuairePublic.ecrire(true);
-
-    QByteArray csv;
-    for (int i = 0; i < kLignesCsv; ++i) {
-        const FicheTelephone f = fiche(i);
-        csv += (QStringList{f.Prenom, f.Nom, f.EMail, f.Adresse, f.Ville, f.CodePostal, f.Numero,
-                            f.NumeroPortable, f.WWW, f.NumeroPro}
-                    .join(u';') +
-                QStringLiteral("\r\n"))
-                   .toUtf8();
-    }
-    ecrireFichierAtomique(dossier() + QStringLiteral("/import.csv"), csv);
 }
 
 // From the tray command to a painted window; the window of the previous round is freed (without
@@ -191,11 +134,7 @@ BENCHMARK(BM_ImporterCsvFenetre)
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir maison;
-    qputenv("HOME", maison.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (maison.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (maison.path() + "/.local/share").toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MaisonPrivee maison(true);
     QApplication app(argc, argv);
     EnregistrerTextesDefaut();
     preparer();

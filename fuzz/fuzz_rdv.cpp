@@ -11,6 +11,7 @@
 #include "scheduler/ImportRdv.h"
 #include "scheduler/Moments.h"
 #include "scheduler/Planificateur.h"
+#include "tests/support/DoubluresPlanificateur.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -18,29 +19,6 @@
 #include <ctime>
 
 namespace {
-
-class Horloge final : public IHorloge {
-public:
-    qint64 instant = 0;
-    qint64 maintenant() const override { return instant; }
-};
-
-class SansActions final : public IActionsEvenement {
-public:
-    void LancerTraitementRendezVous(const TEnregistrementEvenement&) override {}
-    void LancerTraitementLancerTache(const TEnregistrementEvenement&) override {}
-    void LancerTraitementCourrier(const TEnregistrementEvenement&) override {}
-    void LancerTraitementEteindreMachine(quint8) override {}
-    void TypeInconnu(const TEnregistrementEvenement&) override {}
-    void AlerteSuivante() override {}
-    void Erreur(const QString&) override {}
-};
-
-class SansStockage final : public IStockageEvenements {
-public:
-    int charger(TListeEvenements&) override { return 0; }
-    void sauver(const TListeEvenements&, const TListeEvenements&) override {}
-};
 
 void verifierActions(const QByteArray& texte) {
     const QString t = QString::fromUtf8(texte);
@@ -88,8 +66,7 @@ void verifierStockage(const QByteArray& texte, TContexte& ctx) {
         if (!listes[c].isEmpty() || c == 0)
             ctx.EcrireListe(listes[c], QStringLiteral("Evenement"), cles[c]);
 
-    Horloge horloge;
-    horloge.instant = 1718006400000; // Monday 10 June 2024, 10:00 in Paris
+    HorlogeFixe horloge(1718006400000); // Monday 10 June 2024, 10:00 in Paris
     SansActions actions;
     TStockageContexte stockage(ctx);
     TPlanificateur p(horloge, actions, stockage);

@@ -5,6 +5,7 @@
 #include "scheduler/Echeances.h"
 #include "scheduler/Moments.h"
 #include "scheduler/Planificateur.h"
+#include "tests/support/DoubluresPlanificateur.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -31,11 +32,7 @@ inline qint64 utc(int a, int mo, int j, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(a, mo, j), QTime(h, mi, s), Qt::UTC).toMSecsSinceEpoch();
 }
 
-class HorlogeFixe final : public IHorloge {
-public:
-    qint64 instant = 0;
-    qint64 maintenant() const override { return instant; }
-};
+using ::HorlogeFixe;
 
 class ActionsEnregistrees final : public IActionsEvenement {
 public:

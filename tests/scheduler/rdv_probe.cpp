@@ -5,6 +5,7 @@
 #include "scheduler/Echeances.h"
 #include "scheduler/Moments.h"
 #include "scheduler/Planificateur.h"
+#include "tests/support/DoubluresPlanificateur.h"
 
 #include <QCoreApplication>
 #include <charconv>
@@ -14,15 +15,6 @@
 #include <string>
 
 namespace {
-
-class HorlogeFixe final : public IHorloge {
-public:
-    explicit HorlogeFixe(qint64 instant) : m_instant(instant) {}
-    qint64 maintenant() const override { return m_instant; }
-
-private:
-    qint64 m_instant;
-};
 
 class ActionsComptees final : public IActionsEvenement {
 public:
@@ -34,15 +26,6 @@ public:
     void TypeInconnu(const TEnregistrementEvenement&) override { ++actions; }
     void AlerteSuivante() override {}
     void Erreur(const QString&) override {}
-};
-
-class SansStockage final : public IStockageEvenements {
-public:
-    int charger(TListeEvenements& liste) override {
-        liste.clear();
-        return 0;
-    }
-    void sauver(const TListeEvenements&, const TListeEvenements&) override {}
 };
 
 template <typename T> bool entier(const std::string& s, T& v) {
