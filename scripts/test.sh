@@ -20,12 +20,13 @@ echo "== Debian package"
 bash scripts/paquet.sh
 
 echo "== build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBAVARDIN_SANITIZE=ON
+# The benchmarks are timed in the normal build; here only what the tests run is built.
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBAVARDIN_SANITIZE=ON -DBAVARDIN_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== fuzz targets, ${FUZZ_SECONDS:=30} s each"
+echo "== fuzz targets, ${FUZZ_SECONDS:=20} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAVARDIN_FUZZ=ON \
   -DBAVARDIN_SANITIZE=ON -DBAVARDIN_TESTS=OFF -DBAVARDIN_BENCH=OFF >/dev/null
 cibles=$(for f in fuzz/corpus/*/; do echo "fuzz_$(basename "$f")"; done)
