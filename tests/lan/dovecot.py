@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 
 import lan
 from lan import wait_until
@@ -117,14 +118,23 @@ service anvil {{
 
     def messages(self, name):
         """The texts of the messages left in a user's box, oldest first."""
-        files = sorted(glob.glob(os.path.join(self.maildir(name), "new", "*")) +
-                       glob.glob(os.path.join(self.maildir(name), "cur", "*")),
-                       key=lambda p: os.path.basename(p))
-        texts = []
-        for p in files:
-            with open(p, "rb") as f:
-                texts.append(f.read())
-        return texts
+        # Dovecot renames files from new/ to cur/ and unlinks deleted ones while
+        # we read: a file gone between listing and opening means the listing is
+        # stale, so take it again.
+        for _ in range(50):
+            files = sorted(glob.glob(os.path.join(self.maildir(name), "new", "*")) +
+                           glob.glob(os.path.join(self.maildir(name), "cur", "*")),
+                           key=lambda p: os.path.basename(p))
+            texts = []
+            try:
+                for p in files:
+                    with open(p, "rb") as f:
+                        texts.append(f.read())
+            except FileNotFoundError:
+                time.sleep(0.02)
+                continue
+            return texts
+        raise RuntimeError("the maildir of %s never held still" % name)
 
     def start(self):
         self.server.start(dovecot_program(), "-F", "-c", self._path("dovecot.conf"))
