@@ -20,8 +20,6 @@ public:
     MaisonPrivee(const MaisonPrivee&) = delete;
     MaisonPrivee& operator=(const MaisonPrivee&) = delete;
 
-    QString chemin() const { return m_dossier.path(); }
-
 private:
     QTemporaryDir m_dossier;
 };
