@@ -29,6 +29,7 @@ TEST(Cp1252, TextFromElsewhereIsUtf8WhenValidElseTheCodePage) {
         {"\xef\xbb\xbf\xc3\xa9t\xc3\xa9", QStringLiteral("été")}, // the mark is dropped
         {"\xe9t\xe9 \x80", QStringLiteral("été €")},
         {"\xc3\xa9t\xe9", QStringLiteral("Ã©té")}, // one bad sequence: the whole text is 1252
+        {"a\xc3", QStringLiteral("aÃ")},           // a sequence cut at the end is not dropped
         {"", QString()},
     };
     for (const auto& c : cas)
